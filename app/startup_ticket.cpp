@@ -1,0 +1,39 @@
+#include "app/startup_ticket.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "framework/text.h"
+
+namespace svt {
+
+std::string TicketArgumentOfProcess() {
+    int argc = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (!argv) return {};
+    std::string argument;
+    if (argc >= 2) argument = ToCodePage(Narrow(argv[1]), kKoreanCodePage);
+    LocalFree(argv);
+    return argument;
+}
+
+std::string SystemLanguageName() {
+    wchar_t name[128] = {};
+    GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_SENGLANGUAGE, name, 128);
+    return Narrow(name);
+}
+
+void ShowMessage(void* owner, std::string_view text) {
+    MessageBoxW(static_cast<HWND>(owner), Widen(text).c_str(), L"Sorvanta", MB_OK);
+}
+
+bool AcceptLaunchTicket(TicketParams& params) {
+    const CCryptString crypt;
+    TicketCheck check = CheckLaunchTicket(TicketArgumentOfProcess(), crypt, SystemLanguageName());
+    if (check.outcome == TicketCheck::Outcome::kRefused) ShowMessage(nullptr, check.message);
+    if (check.outcome != TicketCheck::Outcome::kAccepted) return false;
+    params = std::move(check.params);
+    return true;
+}
+
+}  // namespace svt

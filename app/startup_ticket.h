@@ -1,0 +1,23 @@
+// Reading and checking the launch ticket of this process.
+#pragma once
+
+#include <string>
+
+#include "app/launch_ticket.h"
+
+namespace svt {
+
+// The first command-line argument as the portal's 8-bit (CP949) bytes; empty when missing.
+std::string TicketArgumentOfProcess();
+
+// English name of the system default locale's language, e.g. "Korean".
+std::string SystemLanguageName();
+
+// Checks this process's ticket. A refusal shows its message (if any) in a message box; the
+// caller then ends the program. Returns the parameters of an accepted ticket.
+bool AcceptLaunchTicket(TicketParams& params);
+
+// A plain message box with an OK button, owned by `owner` (may be null).
+void ShowMessage(void* owner, std::string_view text);
+
+}  // namespace svt
