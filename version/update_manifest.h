@@ -1,0 +1,25 @@
+// Reading the update manifest "Update.ini" that the patch server publishes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "version/patch_planner.h"
+
+namespace svt {
+
+// Section "VERSION"; every missing key reads as 0 or empty.
+struct UpdateManifest {
+    std::string gameCode;  // at most 31 characters
+    std::uint32_t patcherVersion = 0;
+    ServerVersion server;
+    std::uint32_t exeSize = 0;
+};
+
+// `path` is the full path of the manifest (UTF-8).
+UpdateManifest ReadUpdateManifest(const std::string& path);
+
+// True when the version's section says EXISTENCE=TRUE (exactly that, case-sensitive).
+bool ManifestHasArchive(const std::string& path, std::uint32_t version);
+
+}  // namespace svt

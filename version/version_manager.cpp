@@ -1,0 +1,139 @@
+#include "version/version_manager.h"
+
+#include <windows.h>
+
+#include <string>
+#include <utility>
+
+#include "framework/text.h"
+#include "framework/unique_handle.h"
+#include "version/patch_planner.h"
+#include "version/registry_values.h"
+#include "version/update_manifest.h"
+
+namespace svt {
+
+namespace {
+
+constexpr std::size_t kGameExeNameLength = sizeof(kGameExeName) - 1;
+
+RegKey OpenExistingKey(const std::wstring& path) {
+    RegKey key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, key.put()) !=
+        ERROR_SUCCESS)
+        key.release();
+    return key;
+}
+
+RegKey CreateOrOpenKey(const std::wstring& path) {
+    RegKey key;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_ALL_ACCESS, nullptr, key.put(), nullptr) != ERROR_SUCCESS)
+        key.release();
+    return key;
+}
+
+}  // namespace
+
+std::wstring GameFolderFromExePath(const std::wstring& exePath) {
+    if (exePath.size() <= kGameExeNameLength) return {};
+    return exePath.substr(0, exePath.size() - kGameExeNameLength);
+}
+
+VersionManager::VersionManager(std::wstring registryPath)
+    : registryPath_(std::move(registryPath)) {}
+
+void VersionManager::ReadGameFolder() {
+    const RegKey key = OpenExistingKey(registryPath_);
+    const auto exePath = QueryTextValue(key.get(), L"PATH");
+    gameFolder = exePath ? Narrow(GameFolderFromExePath(*exePath)) : std::string();
+}
+
+void VersionManager::LoadRegistryState() {
+    registryKey_ = CreateOrOpenKey(registryPath_);
+    if (!registryKey_) {
+        registryUsable = false;
+        return;
+    }
+    const HKEY key = registryKey_.get();
+
+    if (const auto value = QueryNumberValue(key, L"PatcherVersion")) {
+        patcherVersion = *value;
+    } else {
+        patcherVersion = 0;
+        SetNumberValue(key, L"PatcherVersion", 0);
+    }
+
+    clientVersion = QueryNumberValue(key, L"VERSION").value_or(kDefaultClientVersion);
+
+    if (const auto value = QueryNumberValue(key, L"AUTOSTART")) {
+        autoStart = *value;
+    } else {
+        StoreAutoStart(autoStart);
+    }
+
+    checkVersion = QueryNumberValue(key, L"CHECKVERSION").value_or(kDefaultClientVersion);
+}
+
+std::uint32_t VersionManager::NormalizeAutoStart() {
+    const std::uint32_t asRead = autoStart;
+    StoreAutoStart(asRead == 1 ? 1 : 0);
+    return asRead;
+}
+
+void VersionManager::StoreVersion() {
+    if (SetNumberValue(registryKey_.get(), L"VERSION", clientVersion))
+        SetNumberValue(registryKey_.get(), L"CEHCKVERSION", checkVersion);
+}
+
+bool VersionManager::WriteVersionFile() {
+    const std::wstring path = Widen(GameFilePath(kVersionFileName));
+    const FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    const std::string digits = std::to_string(clientVersion);
+    DWORD written = 0;
+    return WriteFile(file.get(), digits.data(), static_cast<DWORD>(digits.size()), &written,
+                     nullptr) &&
+           written == digits.size();
+}
+
+bool VersionManager::StoreAutoStart(std::uint32_t value) {
+    if (!SetNumberValue(registryKey_.get(), L"AUTOSTART", value)) return false;
+    autoStart = value;
+    return true;
+}
+
+bool VersionManager::StorePatcherVersion() {
+    return SetNumberValue(registryKey_.get(), L"PatcherVersion", manifestPatcherVersion);
+}
+
+bool VersionManager::ReadManifest() {
+    patchPlan.clear();
+    patchCount = 0;
+
+    const std::string path = GameFilePath(kManifestFileName);
+    const UpdateManifest manifest = ReadUpdateManifest(path);
+    gameCode = manifest.gameCode;
+    manifestPatcherVersion = manifest.patcherVersion;
+    exeSize = manifest.exeSize;
+
+    PatchPlan plan = PlanPatch(clientVersion, manifest.server, [&path](std::uint32_t version) {
+        return ManifestHasArchive(path, version);
+    });
+    serverVersion = plan.serverVersion;
+    planState = plan.state;
+    if (plan.clientMajorKnown) clientMajor = plan.clientMajor;
+    if (plan.state == PLAN_PATCH) {
+        patchPlan = std::move(plan.archives);
+        patchCount = static_cast<std::int32_t>(patchPlan.size());
+        clientVersion = serverVersion;
+    }
+    return plan.succeeded();
+}
+
+std::string VersionManager::GameFilePath(const std::string& name) const {
+    return (gameFolder.empty() ? std::string(".\\") : gameFolder) + name;
+}
+
+}  // namespace svt
