@@ -42,7 +42,7 @@ GameSettings ReadGameSettings(const std::string& configPath, const GameSettings&
     GameSettings values = current;
     const int windowMode = ReadInt(file, L"WINMODE", -1);
     if (windowMode >= 0) values.windowMode = windowMode;
-    values.directXMode = ReadInt(file, L"DXMODE11", 0);
+    values.dxMode = ReadInt(file, L"DXMODE11", 0);
     const int width = ReadInt(file, L"WIDTH", -1);
     const int height = ReadInt(file, L"HEIGHT", -1);
     if (IsWindowedMargin(width, height, screen)) {
@@ -70,7 +70,7 @@ bool WriteGameSettings(const std::string& configPath, const GameSettings& values
     bool ok = WriteInt(file, L"WINMODE", values.windowMode);
     ok = WriteInt(file, L"WIDTH", values.width) && ok;
     ok = WriteInt(file, L"HEIGHT", values.height) && ok;
-    ok = WriteInt(file, L"DXMODE11", values.directXMode) && ok;
+    ok = WriteInt(file, L"DXMODE11", values.dxMode) && ok;
     return ok;
 }
 

@@ -9,7 +9,7 @@ struct GameSettings {
     int windowMode = 0;  // 0 full screen, 1 windowed, 2 full screen 4:3; -1 none selected
     int width = 1024;
     int height = 768;
-    int directXMode = 0;  // 0 DirectX 9, 1 DirectX 11; -1 none selected
+    int dxMode = 0;  // DirectX mode (key DXMODE11): 0 DirectX 9, 1 DirectX 11; -1 none selected
 };
 
 struct ScreenSize {

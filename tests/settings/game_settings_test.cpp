@@ -13,12 +13,12 @@ namespace svt {
 
 bool operator==(const GameSettings& a, const GameSettings& b) {
     return a.windowMode == b.windowMode && a.width == b.width && a.height == b.height &&
-           a.directXMode == b.directXMode;
+           a.dxMode == b.dxMode;
 }
 
 void PrintTo(const GameSettings& s, std::ostream* os) {
-    *os << "{mode " << s.windowMode << ", " << s.width << "x" << s.height << ", dx "
-        << s.directXMode << "}";
+    *os << "{mode " << s.windowMode << ", " << s.width << "x" << s.height << ", dx " << s.dxMode
+        << "}";
 }
 
 namespace {
