@@ -1,0 +1,103 @@
+#include "archive/entry_path.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "framework/text.h"
+
+namespace svt {
+
+namespace {
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+bool IsForbiddenInName(wchar_t c) {
+    return c < 0x20 || c == L':' || c == L'<' || c == L'>' || c == L'"' || c == L'|' || c == L'?' ||
+           c == L'*';
+}
+
+// Windows drops trailing dots and blanks from a name, so ". ." or "..." could step upwards.
+bool IsOnlyDotsAndBlanks(const std::wstring& part) {
+    return part.find_first_not_of(L". ") == std::wstring::npos;
+}
+
+std::wstring AbsolutePath(const std::wstring& path) {
+    const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return {};
+    std::wstring out(needed, L'\0');
+    const DWORD n = GetFullPathNameW(path.c_str(), needed, out.data(), nullptr);
+    if (n == 0 || n >= needed) return {};
+    out.resize(n);
+    return out;
+}
+
+// The components of a relative entry name, or nothing when one of them is not acceptable.
+std::optional<std::vector<std::wstring>> SplitEntryName(const std::wstring& name) {
+    if (name.empty() || IsSeparator(name.front())) return std::nullopt;
+    std::vector<std::wstring> parts;
+    std::wstring part;
+    for (size_t i = 0; i <= name.size(); ++i) {
+        if (i < name.size() && !IsSeparator(name[i])) {
+            if (IsForbiddenInName(name[i])) return std::nullopt;
+            part += name[i];
+            continue;
+        }
+        if (part == L".") {
+            // "./a" means "a".
+        } else if (!part.empty() && IsOnlyDotsAndBlanks(part)) {
+            return std::nullopt;
+        } else if (!part.empty()) {
+            parts.push_back(part);
+        }
+        part.clear();
+    }
+    if (parts.empty()) return std::nullopt;
+    return parts;
+}
+
+}  // namespace
+
+std::wstring FullFolderPath(const std::wstring& folder) {
+    std::wstring full = AbsolutePath(folder);
+    while (!full.empty() && IsSeparator(full.back())) full.pop_back();
+    return full;
+}
+
+bool IsInsideFolder(const std::wstring& root, const std::wstring& path) {
+    if (root.empty() || path.size() <= root.size() + 1 || path[root.size()] != L'\\') {
+        return false;
+    }
+    return CompareStringOrdinal(path.c_str(), static_cast<int>(root.size()), root.c_str(),
+                                static_cast<int>(root.size()), TRUE) == CSTR_EQUAL;
+}
+
+std::optional<std::wstring> ResolveEntryPath(const std::wstring& root, std::string_view entryName) {
+    const auto parts = SplitEntryName(Widen(entryName));
+    if (!parts) return std::nullopt;
+    std::wstring joined = root;
+    for (const std::wstring& part : *parts) joined += L"\\" + part;
+    // Let Windows have the last word on what the path means (device names, trailing dots).
+    std::wstring full = AbsolutePath(joined);
+    if (!IsInsideFolder(root, full)) return std::nullopt;
+    return full;
+}
+
+bool CreateFoldersFor(const std::wstring& root, const std::wstring& path) {
+    if (!IsInsideFolder(root, path)) return false;
+    for (size_t at = path.find(L'\\', root.size() + 1); at != std::wstring::npos;
+         at = path.find(L'\\', at + 1)) {
+        const std::wstring folder = path.substr(0, at);
+        const DWORD attributes = GetFileAttributesW(folder.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES) {
+            if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+            continue;
+        }
+        if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace svt

@@ -1,0 +1,107 @@
+#include "archive/extract_pass.h"
+
+#include <windows.h>
+
+#include "archive/archive_extractor.h"
+#include "archive/entry_path.h"
+#include "framework/text.h"
+
+namespace svt {
+
+namespace {
+
+constexpr DWORD kPauseBetweenArchivesMs = 5;
+
+thread_local bool passRunning = false;
+
+class RunningPass {
+  public:
+    RunningPass() { passRunning = true; }
+    ~RunningPass() { passRunning = false; }
+    RunningPass(const RunningPass&) = delete;
+    RunningPass& operator=(const RunningPass&) = delete;
+};
+
+std::wstring CurrentFolder() {
+    const DWORD needed = GetCurrentDirectoryW(0, nullptr);
+    std::wstring folder(needed, L'\0');
+    const DWORD n = GetCurrentDirectoryW(needed, folder.data());
+    folder.resize(n < needed ? n : 0);
+    return FullFolderPath(folder);
+}
+
+// Queued names are relative to the game folder; a full path is taken as it stands.
+std::wstring PathInGameFolder(const std::wstring& gameFolder, const std::string& name) {
+    const std::wstring wide = Widen(name);
+    const bool absolute = (wide.size() >= 2 && wide[1] == L':') ||
+                          (!wide.empty() && (wide[0] == L'\\' || wide[0] == L'/'));
+    return absolute ? wide : gameFolder + L"\\" + wide;
+}
+
+void DeleteFileIfAny(const std::wstring& path) { DeleteFileW(path.c_str()); }
+
+void DeleteReadOnlyToo(const std::wstring& path) {
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+    DeleteFileW(path.c_str());
+}
+
+void DeleteThumbnailCaches(const std::wstring& gameFolder) {
+    for (const std::string& name : ThumbnailCacheFiles()) {
+        DeleteFileIfAny(PathInGameFolder(gameFolder, name));
+    }
+}
+
+void Call(const std::function<void()>& hook) {
+    if (hook) hook();
+}
+
+ArchiveOutcome ExtractQueuedArchive(const std::wstring& gameFolder, const std::string& name,
+                                    const ExtractionHooks& hooks) {
+    if (hooks.setStatus) hooks.setStatus(ExtractionStatusLine(name));
+    const std::wstring archive = PathInGameFolder(gameFolder, name);
+    const bool complete = ExtractArchiveBelow(archive, gameFolder, hooks.deliverPendingMessages);
+    DeleteFileIfAny(archive);
+    Sleep(kPauseBetweenArchivesMs);
+    return {name, complete};
+}
+
+}  // namespace
+
+std::string ExtractionStatusLine(const std::string& archiveName) {
+    return "[" + archiveName + "]" + "  압축 해제중";
+}
+
+const std::vector<std::string>& ThumbnailCacheFiles() {
+    static const std::vector<std::string> files = {
+        "ABM\\thumbs.db", "DATA\\thumbs.db", "SCRIPT\\thumbs.db", "SOUND\\thumbs.db", "thumbs.db"};
+    return files;
+}
+
+std::vector<ArchiveOutcome> ExtractPendingArchives(std::deque<std::string>& queue,
+                                                   bool planIsPatching,
+                                                   const std::vector<std::string>& planArchives,
+                                                   const ExtractionHooks& hooks) {
+    if (passRunning) return {};
+    RunningPass running;
+    const std::wstring gameFolder = CurrentFolder();
+    DeleteThumbnailCaches(gameFolder);
+    if (!planIsPatching) return {};
+
+    const std::vector<std::string> plan = planArchives;
+    std::vector<ArchiveOutcome> outcomes;
+    while (!queue.empty()) {
+        const std::string name = queue.front();
+        queue.pop_front();
+        outcomes.push_back(ExtractQueuedArchive(gameFolder, name, hooks));
+    }
+    for (const std::string& archive : plan) {
+        DeleteReadOnlyToo(gameFolder + L"\\" + Widen(archive));
+    }
+    Call(hooks.refreshDisplay);
+    DeleteThumbnailCaches(gameFolder);
+    return outcomes;
+}
+
+}  // namespace svt

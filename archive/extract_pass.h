@@ -1,0 +1,49 @@
+// The extraction pass of a patch run: unpacks every downloaded patch archive of the extraction
+// queue into the game folder (the process's current directory), then removes the archives.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace svt {
+
+struct ExtractionHooks {
+    // Shows one status line; the caller then transfers its texts to the controls.
+    std::function<void(const std::string& statusText)> setStatus;
+    // Transfers the window's texts to their controls once the archives are done.
+    std::function<void()> refreshDisplay;
+    // Lets the window's pending messages through; called after every second entry.
+    std::function<void()> deliverPendingMessages;
+};
+
+struct ArchiveOutcome {
+    std::string name;  // as queued
+    bool complete;     // the archive opened and every file entry of it was written
+};
+
+// The status line shown while an archive is unpacked.
+std::string ExtractionStatusLine(const std::string& archiveName);
+
+// The thumbnail-cache files that Windows leaves in the game's folders, relative to the game folder.
+const std::vector<std::string>& ThumbnailCacheFiles();
+
+// Deletes the thumbnail caches; when the plan is in its patching state, unpacks the queued
+// archives in queue order (names relative to the game folder, taken from the head) and deletes
+// each one, then deletes the plan's archive files, read-only ones too. In any other plan state
+// (false also stands for "no version state") the queue keeps its names. Returns one outcome per
+// archive taken from the queue.
+//
+// Callers must keep `queue` alive for the whole call: `deliverPendingMessages` runs window
+// handlers in the middle of the pass, and they may add names to the queue or take names from it
+// (the pass re-reads it before each archive), but must not destroy it. The plan's archive names
+// are copied at the start, so the plan itself may go away meanwhile. A call made while a pass is
+// already running on the same thread (from one of those handlers) does nothing and returns no
+// outcomes; the running pass goes on with the queue.
+std::vector<ArchiveOutcome> ExtractPendingArchives(std::deque<std::string>& queue,
+                                                   bool planIsPatching,
+                                                   const std::vector<std::string>& planArchives,
+                                                   const ExtractionHooks& hooks);
+
+}  // namespace svt

@@ -1,0 +1,40 @@
+// A file written beside its target and moved over it only once it is complete, so that a damaged
+// or interrupted write never replaces the file that was there.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <string>
+
+#include "framework/unique_handle.h"
+
+namespace svt {
+
+class StagedFile {
+  public:
+    // Creates a fresh stage file in the target's folder (which must exist).
+    explicit StagedFile(std::wstring target);
+    // A stage that was not committed is removed; the target stays as it was.
+    ~StagedFile();
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+
+    bool ok() const { return static_cast<bool>(file_); }
+    bool Write(const void* data, std::size_t size);
+
+    // Gives the file its access and modification time (when `modified` is given), closes it and
+    // moves it over the target. A read-only target is made writable and replaced: a patch must be
+    // able to replace read-only files.
+    bool Commit(const FILETIME* modified);
+
+  private:
+    bool ReplaceTarget();
+
+    std::wstring target_;
+    std::wstring stage_;
+    FileHandle file_;
+    bool committed_ = false;
+};
+
+}  // namespace svt

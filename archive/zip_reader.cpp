@@ -1,0 +1,151 @@
+#include "archive/zip_reader.h"
+
+#include <windows.h>
+
+#include <iowin32.h>
+
+#include "archive/staged_file.h"
+#include "framework/text.h"
+
+namespace svt {
+
+namespace {
+
+constexpr std::size_t kCopyBufferSize = 256 * 1024;
+
+std::string DecodeEntryName(const std::string& raw, std::uint16_t flags) {
+    if (flags & kZipFlagUtf8Name) return raw;
+    return FromCodePage(raw, kKoreanCodePage);
+}
+
+// ZIP times are local wall-clock times in MS-DOS form.
+std::optional<FILETIME> FileTimeFromDos(std::uint32_t dosDateTime) {
+    FILETIME local;
+    FILETIME utc;
+    if (!DosDateTimeToFileTime(HIWORD(dosDateTime), LOWORD(dosDateTime), &local) ||
+        !LocalFileTimeToFileTime(&local, &utc)) {
+        return std::nullopt;
+    }
+    return utc;
+}
+
+// Closes the entry opened for reading; tells whether the CRC-32 matched.
+class OpenEntry {
+  public:
+    explicit OpenEntry(unzFile zip) : zip_(zip), open_(unzOpenCurrentFile(zip) == UNZ_OK) {}
+    ~OpenEntry() {
+        if (open_) unzCloseCurrentFile(zip_);
+    }
+    OpenEntry(const OpenEntry&) = delete;
+    OpenEntry& operator=(const OpenEntry&) = delete;
+
+    bool ok() const { return open_; }
+    bool CloseVerified() {
+        open_ = false;
+        return unzCloseCurrentFile(zip_) == UNZ_OK;
+    }
+
+  private:
+    unzFile zip_;
+    bool open_;
+};
+
+}  // namespace
+
+bool ZipEntry::IsDirectory() const {
+    return (!name.empty() && name.back() == '/') || (externalAttributes & kZipDirectoryAttribute);
+}
+
+bool ZipEntry::IsSupported() const {
+    return !(flags & kZipFlagEncrypted) &&
+           (method == kZipMethodStored || method == kZipMethodDeflated);
+}
+
+bool ZipReader::Open(const std::wstring& path) {
+    Close();
+    zlib_filefunc64_def files;
+    fill_win32_filefunc64W(&files);
+    zip_.reset(unzOpen2_64(path.c_str(), &files));
+    if (!zip_) return false;
+    unz_global_info64 global;
+    if (unzGetGlobalInfo64(zip_.get(), &global) != UNZ_OK) {
+        Close();
+        return false;
+    }
+    if (global.number_entry == 0) return true;  // the first-entry step fails on an empty one
+    int status = unzGoToFirstFile(zip_.get());
+    while (status == UNZ_OK) {
+        unz64_file_pos position;
+        if (unzGetFilePos64(zip_.get(), &position) != UNZ_OK) break;
+        positions_.push_back(position);
+        status = unzGoToNextFile(zip_.get());
+    }
+    if (status != UNZ_END_OF_LIST_OF_FILE) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+void ZipReader::Close() {
+    zip_.reset();
+    positions_.clear();
+}
+
+bool ZipReader::GoTo(std::size_t index) {
+    return zip_ && index < positions_.size() &&
+           unzGoToFilePos64(zip_.get(), &positions_[index]) == UNZ_OK;
+}
+
+std::optional<ZipEntry> ZipReader::Stat(std::size_t index) {
+    if (!GoTo(index)) return std::nullopt;
+    // Room for the longest name a ZIP can store: a cut name would point somewhere else.
+    if (nameBuffer_.empty()) nameBuffer_.resize(0x10000);
+    unz_file_info64 info;
+    if (unzGetCurrentFileInfo64(zip_.get(), &info, nameBuffer_.data(),
+                                static_cast<uLong>(nameBuffer_.size()), nullptr, 0, nullptr,
+                                0) != UNZ_OK) {
+        return std::nullopt;
+    }
+    const std::string raw(nameBuffer_.data(), info.size_filename);
+
+    ZipEntry entry;
+    entry.flags = static_cast<std::uint16_t>(info.flag);
+    entry.method = static_cast<std::uint16_t>(info.compression_method);
+    entry.name = DecodeEntryName(raw, entry.flags);
+    entry.crc = static_cast<std::uint32_t>(info.crc);
+    entry.externalAttributes = static_cast<std::uint32_t>(info.external_fa);
+    entry.dosDateTime = static_cast<std::uint32_t>(info.dosDate);
+    entry.compressedSize = info.compressed_size;
+    entry.size = info.uncompressed_size;
+    return entry;
+}
+
+bool ZipReader::ExtractToFile(std::size_t index, const std::wstring& target) {
+    const std::optional<ZipEntry> entry = Stat(index);
+    // The reader would hand out the raw bytes of a method it cannot decode, unchecked.
+    if (!entry || entry->IsDirectory() || !entry->IsSupported()) return false;
+
+    OpenEntry reading(zip_.get());
+    if (!reading.ok()) return false;
+    StagedFile out(target);
+    if (!out.ok()) return false;
+
+    if (buffer_.empty()) buffer_.resize(kCopyBufferSize);
+    std::uint64_t total = 0;
+    for (;;) {
+        const int n =
+            unzReadCurrentFile(zip_.get(), buffer_.data(), static_cast<unsigned>(buffer_.size()));
+        if (n < 0) return false;
+        if (n == 0) break;
+        if (!out.Write(buffer_.data(), static_cast<std::size_t>(n))) return false;
+        total += static_cast<std::uint64_t>(n);
+    }
+    // The CRC-32 is checked only once the declared size has been read in full.
+    if (total != entry->size || !reading.CloseVerified()) return false;
+
+    const std::optional<FILETIME> modified = FileTimeFromDos(entry->dosDateTime);
+    return out.Commit(modified ? &*modified : nullptr);
+}
+
+}  // namespace svt

@@ -1,0 +1,73 @@
+// Reading a ZIP archive entry by entry: its central directory, each entry's record, and each
+// file entry streamed to disk with its CRC-32 and size checked.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <unzip.h>
+
+#include "framework/unique_handle.h"
+
+namespace svt {
+
+struct UnzFileTraits {
+    using Handle = unzFile;
+    static Handle Invalid() { return nullptr; }
+    static bool IsValid(Handle h) { return h != nullptr; }
+    static void Close(Handle h) { unzClose(h); }
+};
+using UnzFileHandle = UniqueHandle<UnzFileTraits>;
+
+inline constexpr std::uint32_t kZipDirectoryAttribute = 0x10;
+inline constexpr std::uint16_t kZipFlagEncrypted = 0x0001;
+inline constexpr std::uint16_t kZipFlagUtf8Name = 0x0800;
+inline constexpr std::uint16_t kZipMethodStored = 0;
+inline constexpr std::uint16_t kZipMethodDeflated = 8;
+
+struct ZipEntry {
+    std::string name;  // UTF-8: stored as UTF-8 when flag bit 11 is set, as CP949 otherwise
+    std::uint16_t flags = 0;
+    std::uint16_t method = 0;
+    std::uint32_t crc = 0;
+    std::uint32_t externalAttributes = 0;
+    std::uint32_t dosDateTime = 0;  // date in the high word, time in the low word
+    std::uint64_t compressedSize = 0;
+    std::uint64_t size = 0;
+
+    // A directory: a name ending in '/', or the directory attribute bit.
+    bool IsDirectory() const;
+    // Stored or deflated, not encrypted: the only entries this reader writes.
+    bool IsSupported() const;
+};
+
+class ZipReader {
+  public:
+    // Opens the archive and reads its whole central directory; false when the file is missing,
+    // not a ZIP archive, or its directory is damaged.
+    bool Open(const std::wstring& path);
+    void Close();
+    bool IsOpen() const { return static_cast<bool>(zip_); }
+
+    std::size_t EntryCount() const { return positions_.size(); }
+    std::optional<ZipEntry> Stat(std::size_t index);
+
+    // Streams the entry into `target` (whose folder must exist) through a stage file that replaces
+    // the target only after the CRC-32 and the size came out right; the file gets the entry's
+    // modification time. False, with the target untouched, for a directory, an unsupported or
+    // damaged entry, or a failed write.
+    bool ExtractToFile(std::size_t index, const std::wstring& target);
+
+  private:
+    bool GoTo(std::size_t index);
+
+    UnzFileHandle zip_;
+    std::vector<unz64_file_pos> positions_;
+    std::vector<char> buffer_;
+    std::vector<char> nameBuffer_;
+};
+
+}  // namespace svt

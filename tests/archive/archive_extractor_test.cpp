@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "archive/archive_extractor.h"
+#include "framework/text.h"
+#include "tests/archive/zip_builder.h"
+#include "tests/support/test_support.h"
+
+namespace svt {
+namespace {
+
+using test::File;
+
+class ExtractArchiveTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dest_ = scratch_ / L"dest";
+        ASSERT_TRUE(CreateDirectoryW(dest_.c_str(), nullptr));
+    }
+    std::string Utf8(const std::wstring& path) const { return Narrow(path); }
+
+    test::TempDir scratch_;
+    std::wstring dest_;
+};
+
+TEST_F(ExtractArchiveTest, WritesEveryEntryBelowTheGivenFolder) {
+    const std::wstring archive = scratch_ / L"patcher.zip";
+    test::ZipItem skin = File("skin/기본.png", "png");
+    skin.utf8Name = true;
+    ASSERT_TRUE(test::WriteZip(archive, {File("patcher.exe", "new patcher"), skin}));
+    int ticks = 0;
+
+    EXPECT_TRUE(ExtractArchive(Utf8(archive), Utf8(dest_), [&] { ++ticks; }));
+
+    EXPECT_EQ(test::ReadFileBytes(dest_ + L"\\patcher.exe"), "new patcher");
+    EXPECT_EQ(test::ReadFileBytes(dest_ + L"\\skin\\\uAE30\uBCF8.png"), "png");
+    EXPECT_EQ(ticks, 1);
+    EXPECT_TRUE(test::FileExists(archive));  // removing it is the caller's business
+}
+
+TEST_F(ExtractArchiveTest, RelativeFolderIsTakenFromTheCurrentDirectory) {
+    const std::wstring archive = scratch_ / L"patcher.zip";
+    ASSERT_TRUE(test::WriteZip(archive, {File("patcher.exe", "new patcher")}));
+    wchar_t saved[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, saved);
+    ASSERT_TRUE(SetCurrentDirectoryW(scratch_.path().c_str()));
+
+    const bool complete = ExtractArchive("patcher.zip", "dest");
+    SetCurrentDirectoryW(saved);
+
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(test::ReadFileBytes(dest_ + L"\\patcher.exe"), "new patcher");
+}
+
+TEST_F(ExtractArchiveTest, ReportsAnEntryLeftOutAndAnArchiveThatDoesNotOpen) {
+    const std::wstring archive = scratch_ / L"patcher.zip";
+    ASSERT_TRUE(test::WriteZip(archive, {File("../outside.exe", "x"), File("patcher.exe", "p")}));
+
+    EXPECT_FALSE(ExtractArchive(Utf8(archive), Utf8(dest_)));
+    EXPECT_EQ(test::ReadFileBytes(dest_ + L"\\patcher.exe"), "p");
+    EXPECT_FALSE(test::FileExists(scratch_ / L"outside.exe"));
+
+    test::WriteFileBytes(archive, "not a zip archive");
+    EXPECT_FALSE(ExtractArchive(Utf8(archive), Utf8(dest_)));
+    EXPECT_FALSE(ExtractArchive(Utf8(scratch_ / L"missing.zip"), Utf8(dest_)));
+}
+
+TEST_F(ExtractArchiveTest, LargeEntryIsStreamedIntact) {
+    std::string big(12 * 1024 * 1024 + 7, '\0');
+    std::uint32_t x = 12345;
+    for (char& c : big) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>((x >> 16) % 7 == 0 ? x >> 24 : 'a' + (x >> 20) % 4);
+    }
+    const std::wstring archive = scratch_ / L"big.zip";
+    ASSERT_TRUE(test::WriteZip(archive, {File("big.bin", big)}));
+
+    EXPECT_TRUE(ExtractArchive(Utf8(archive), Utf8(dest_)));
+    EXPECT_TRUE(test::ReadFileBytes(dest_ + L"\\big.bin") == big);
+}
+
+}  // namespace
+}  // namespace svt
