@@ -87,7 +87,8 @@ std::set<std::string> NamesOf(const std::map<std::string, Entry>& entries) {
 // --- A history of three builds -------------------------------------------------------------
 //   6000 -> 6001: a.dat changes with its size and time kept; new.txt appears; gone.txt goes;
 //                 same.txt only gets a new time.
-//   6001 -> 6003: the game, the Korean-named map and a new nested file change.
+//   6001 -> 6003: the game, the Korean-named map and a new nested file change; a thumbnail
+//                 cache appears, which is never published.
 class PublishedHistoryTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -108,6 +109,7 @@ class PublishedHistoryTest : public ::testing::Test {
         SetModified(h.Add(L"6001", L"new.txt", "new"), t);
         h.Add(L"6003", L"new.txt", "new");
         h.Add(L"6003", L"sub\\deep\\x.bin", std::string("\0\1\2", 3));
+        h.Add(L"6003", L"DATA\\Thumbs.db", "thumbnail cache, never published");
     }
 
     Outcome PublishNow(std::vector<std::string> extra = {}) {
@@ -186,6 +188,7 @@ TEST_F(PublishedHistoryTest, ServesTheNewestBuildTheGameAndTheNoticePages) {
     EXPECT_EQ(ReadFileBytes(h.Served(L"sorvanta\\package\\DATA\\맵\\초원.map")), "field, redrawn");
     EXPECT_EQ(ReadFileBytes(h.Served(L"sorvanta\\package\\new.txt")), "new");
     EXPECT_FALSE(FileExists(h.Served(L"sorvanta\\package\\gone.txt")));
+    EXPECT_FALSE(FileExists(h.Served(L"sorvanta\\package\\DATA\\Thumbs.db")));
     EXPECT_EQ(ReadFileBytes(h.Served(L"sorvanta\\Sorvanta.exe")), "game-6003!");
     for (const wchar_t* page : {L"rolling3img.html", L"rolling3img_Rovi.html",
                                 L"rolling3img_Pelorix.html", L"rolling3img_Vexor.html"}) {

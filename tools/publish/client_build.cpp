@@ -11,6 +11,12 @@ namespace {
 
 bool KeyLess(const ClientFile& a, const ClientFile& b) { return a.key < b.key; }
 
+// Explorer's thumbnail caches are no part of a client, and the patcher deletes them after every
+// extraction: listed, they would be repaired again on every run.
+bool IsThumbnailCache(const std::wstring& name) {
+    return CompareStringOrdinal(name.c_str(), -1, L"Thumbs.db", -1, TRUE) == CSTR_EQUAL;
+}
+
 bool ScanInto(const std::wstring& root, const std::wstring& relative,
               std::vector<ClientFile>* files, std::string* error) {
     const std::wstring folder = relative.empty() ? root : root + L"\\" + relative;
@@ -29,6 +35,7 @@ bool ScanInto(const std::wstring& root, const std::wstring& relative,
             if (!ScanInto(root, child, files, error)) return false;
             continue;
         }
+        if (IsThumbnailCache(name)) continue;
         ClientFile file;
         file.name = Narrow(child);
         file.key = FoldName(file.name);

@@ -25,8 +25,9 @@ struct ClientBuild {
 // The upper-case form under which a client's file system matches names.
 std::wstring FoldName(const std::string& name);
 
-// Lists every file below `folder`, ordered by key. Fails with `error` when a folder cannot be
-// read or when two names differ only in case (a client could not hold both).
+// Lists every file below `folder` except thumbnail caches (Thumbs.db), ordered by key. Fails with
+// `error` when a folder cannot be read or when two names differ only in case (a client could not
+// hold both).
 bool ScanBuildFolder(const std::wstring& folder, std::vector<ClientFile>* files,
                      std::string* error);
 

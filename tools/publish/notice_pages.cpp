@@ -18,6 +18,8 @@ constexpr Channel kChannels[] = {
 };
 
 // Three notices that take turns in the small panel; no scripts, no images, no outside files.
+// An embedded browser control renders in an old document mode unless the page asks for the
+// current one, and the turns need CSS animations.
 std::string PageFor(const Channel& channel, std::uint32_t version) {
     const std::string title =
         std::string("소르반타 소식") + (*channel.label ? std::string(" · ") + channel.label : "");
@@ -25,6 +27,7 @@ std::string PageFor(const Channel& channel, std::uint32_t version) {
 <html lang="ko">
 <head>
 <meta charset="utf-8">
+<meta http-equiv="X-UA-Compatible" content="IE=edge">
 <title>)" + title +
            R"(</title>
 <style>
