@@ -1,0 +1,40 @@
+// The download job: one transport (HTTP or FTP) that copies files from the patch server.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "version/update_file_info.h"
+
+namespace svt {
+
+class CDownload {
+  public:
+    virtual ~CDownload() = default;
+
+    // Stores the window that receives the transfers' notifications and the server text that
+    // remote names are resolved against. Always true.
+    virtual bool Initialize(HWND window, std::string server) = 0;
+    // True when this call obtained a connection.
+    virtual bool Connect() = 0;
+    // Called once when the user abandons the patch run.
+    virtual void StopAll() = 0;
+    // Stops the asynchronous transfer that writes this local path; returns after its worker ended.
+    virtual void Cancel(const std::string& localPath) = 0;
+    // Synchronous: true when the file was fetched. Asynchronous: true when the transfer started.
+    virtual bool Download(const std::string& remote, const std::string& local, bool async) = 0;
+    // The remote file's size, 0 when unknown; also stored into the item.
+    virtual std::uint32_t QueryFileSize(const std::string& remote, const std::string& local,
+                                        UpdateFileInfo* item) = 0;
+
+    HWND window() const { return window_; }
+    const std::string& server() const { return server_; }
+
+  protected:
+    HWND window_ = nullptr;
+    std::string server_;
+};
+
+}  // namespace svt

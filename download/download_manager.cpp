@@ -1,0 +1,51 @@
+#include "download/download_manager.h"
+
+#include "download/ftp_download.h"
+#include "download/http_download.h"
+
+namespace svt {
+namespace {
+
+constexpr std::string_view kScheme = "http://";
+constexpr std::string_view kBaseFolder = "/svtpatch";
+constexpr std::string_view kFilesFolder = "/sorvanta/";
+
+bool IsServerAddress(std::string_view address) {
+    return address.starts_with(kScheme) && address.ends_with(kFilesFolder);
+}
+
+}  // namespace
+
+void DownloadManager::SetUpStartState(HWND mainWindow, std::string_view host) {
+    window = mainWindow;
+    baseAddress = std::string(host) + std::string(kBaseFolder);
+    mode = 1;
+    currentJob = std::make_unique<CFTPDownload>();
+    currentJob->Initialize(window, baseAddress);
+}
+
+bool DownloadManager::SwitchProtocol() {
+    currentJob.reset();
+    const bool toFtp = mode == 2;
+    if (toFtp)
+        currentJob = std::make_unique<CFTPDownload>();
+    else
+        currentJob = std::make_unique<CHTTPDownload>();
+    mode = toFtp ? 1 : 2;
+    // Wrapping again would nest the address ("http://http://..."); the FTP job takes its host.
+    if (!IsServerAddress(baseAddress))
+        baseAddress = std::string(kScheme) + baseAddress + std::string(kFilesFolder);
+    currentJob->Initialize(window, baseAddress);
+    return currentJob->Connect();
+}
+
+bool DownloadManager::Download(const std::string& remote, const std::string& local, bool async) {
+    return currentJob && currentJob->Download(remote, local, async);
+}
+
+std::uint32_t DownloadManager::QueryFileSize(const std::string& remote, const std::string& local,
+                                             UpdateFileInfo* item) {
+    return currentJob ? currentJob->QueryFileSize(remote, local, item) : 0;
+}
+
+}  // namespace svt

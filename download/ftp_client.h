@@ -1,0 +1,39 @@
+// The FTP transfer client: one logged-in control connection in active mode.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "download/transfer_client.h"
+
+namespace svt {
+
+class FTPClient : public TransferClient {
+  public:
+    static constexpr std::size_t kChunkSize = 102400;
+    static constexpr std::size_t kFetchBufferSize = 10240;
+
+    // Logs in; a user name that lower-cases to "anonymous" logs in anonymously, any other is
+    // sent lower-cased with the password. Port 0 is the default FTP port. False when already
+    // connected or the login fails.
+    bool Connect(const std::string& server, const std::string& user, const std::string& password,
+                 std::uint16_t port);
+
+    // Changes the connection's current folder; false on failure or without a connection.
+    bool SetCurrentFolder(const std::string& folder);
+
+    // Looks the name up in the current folder, opens it and starts a worker that writes it to
+    // the local path as given (no folders are created). False when the file is not listed or
+    // cannot be opened.
+    bool StartTransfer(const std::string& remote, const std::string& localPath, HWND window);
+
+    // Copies the listed file into the local path before returning; the previous file is
+    // replaced only when all the listed bytes arrived. Nothing is posted.
+    bool FetchNow(const std::string& remote, const std::string& localPath);
+
+    HINTERNET connection() const { return connection_.get(); }
+};
+
+}  // namespace svt

@@ -1,0 +1,95 @@
+#include "download/http_client.h"
+
+#include <vector>
+
+#include "download/http_request.h"
+#include "download/staged_file.h"
+#include "framework/text.h"
+
+namespace svt {
+namespace {
+
+constexpr DWORD_PTR kRequestContext = 1;
+
+struct UrlServer {
+    std::wstring host;
+    INTERNET_PORT port = 0;
+};
+
+bool CrackServer(const std::string& url, UrlServer& server) {
+    const std::wstring wide = Widen(url);
+    wchar_t host[INTERNET_MAX_HOST_NAME_LENGTH + 1] = {};
+    URL_COMPONENTSW parts{};
+    parts.dwStructSize = sizeof(parts);
+    parts.lpszHostName = host;
+    parts.dwHostNameLength = INTERNET_MAX_HOST_NAME_LENGTH;
+    if (!InternetCrackUrlW(wide.c_str(), static_cast<DWORD>(wide.size()), 0, &parts)) return false;
+    if (parts.dwHostNameLength == 0) return false;
+    server.host.assign(host, parts.dwHostNameLength);
+    server.port = parts.nPort;
+    return true;
+}
+
+}  // namespace
+
+bool HTTPClient::Connect(const std::string& server, const std::string&, const std::string&) {
+    UrlServer target;
+    if (connected() || !session_ || !CrackServer(server, target)) return false;
+    // Sends nothing; the handle only marks the client as connected.
+    connection_.reset(InternetConnectW(session_.get(), target.host.c_str(), target.port, nullptr,
+                                       nullptr, INTERNET_SERVICE_HTTP, 0, kRequestContext));
+    return connected();
+}
+
+bool HTTPClient::StartTransfer(const std::string& url, const std::string& localPath, HWND window) {
+    if (!connected()) return false;
+    InetHandle request = OpenFreshUrl(session_.get(), url);
+    if (!request) return false;
+    auto record = NewTransferRecord();
+    if (!record) return false;
+    record->remote = url;
+    record->localPath = localPath;
+    record->expectedSize = ResponseContentLength(request.get());
+    record->window = window;
+    record->remoteFile = std::move(request);
+    record->chunkSize = kChunkSize;
+    record->createFolders = true;
+    return StartWorker(std::move(record));
+}
+
+bool HTTPClient::FetchNow(const std::string& url, const std::string& localPath) {
+    if (!connected()) return false;
+    InetHandle request = OpenFreshUrl(session_.get(), url);
+    if (!request) return false;
+    const auto expected = ResponseContentLength(request.get());
+    StagedFile staged(Widen(localPath));
+    if (!staged.ok()) return false;
+
+    std::vector<char> buffer(kChunkSize);
+    std::uint64_t total = 0;
+    for (;;) {
+        DWORD read = 0;
+        if (!InternetReadFile(request.get(), buffer.data(), static_cast<DWORD>(buffer.size()),
+                              &read))
+            return false;
+        if (read == 0) break;
+        if (!staged.Write(buffer.data(), read)) return false;
+        total += read;
+    }
+    // A body that ended before its announced length is no file.
+    if (expected && total != *expected) return false;
+    return staged.Commit();
+}
+
+std::uint32_t HTTPClient::QuerySize(const std::string& url, UpdateFileInfo* item) {
+    if (!connected()) return 0;
+    // The body is not read: closing the request ends it.
+    const InetHandle request = OpenFreshUrl(session_.get(), url);
+    if (!request) return 0;
+    const auto length = ResponseContentLength(request.get());
+    if (!length) return 0;
+    if (item) item->size = *length;
+    return *length;
+}
+
+}  // namespace svt

@@ -1,0 +1,36 @@
+// The HTTP transfer client: requests by URL on its own Internet session.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "download/transfer_client.h"
+#include "version/update_file_info.h"
+
+namespace svt {
+
+class HTTPClient : public TransferClient {
+  public:
+    static constexpr std::size_t kChunkSize = 1024000;
+
+    // Marks the client connected to the server of the URL text; user and password are unused.
+    // False when already connected or the server text is no URL.
+    bool Connect(const std::string& server, const std::string& user, const std::string& password);
+
+    // Opens the URL and starts a worker that writes the body to the local path (folders
+    // included) and reports to the window. False when the URL cannot be opened or answers with
+    // an error status.
+    bool StartTransfer(const std::string& url, const std::string& localPath, HWND window);
+
+    // Downloads the URL into the local path before returning. The previous file is replaced
+    // only when the whole body arrived; nothing is posted.
+    bool FetchNow(const std::string& url, const std::string& localPath);
+
+    // The Content-Length of a fresh response, also stored into the item; 0 (item unchanged)
+    // when the request fails, the status is an error or the length is missing.
+    std::uint32_t QuerySize(const std::string& url, UpdateFileInfo* item);
+};
+
+}  // namespace svt

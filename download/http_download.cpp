@@ -1,0 +1,37 @@
+#include "download/http_download.h"
+
+#include "download/remote_name.h"
+
+namespace svt {
+
+CHTTPDownload::CHTTPDownload() : client_(std::make_unique<HTTPClient>()) {}
+
+CHTTPDownload::~CHTTPDownload() = default;
+
+bool CHTTPDownload::Initialize(HWND window, std::string server) {
+    window_ = window;
+    server_ = std::move(server);
+    return true;
+}
+
+bool CHTTPDownload::Connect() { return client_->Connect(server_, "", ""); }
+
+void CHTTPDownload::StopAll() {}
+
+void CHTTPDownload::Cancel(const std::string& localPath) { client_->Cancel(localPath); }
+
+bool CHTTPDownload::Download(const std::string& remote, const std::string& local, bool async) {
+    const std::string url = UrlFor(remote);
+    return async ? client_->StartTransfer(url, local, window_) : client_->FetchNow(url, local);
+}
+
+std::uint32_t CHTTPDownload::QueryFileSize(const std::string& remote, const std::string&,
+                                           UpdateFileInfo* item) {
+    return client_->QuerySize(UrlFor(remote), item);
+}
+
+std::string CHTTPDownload::UrlFor(const std::string& remote) const {
+    return server_ + RemoteNameToUrlPath(remote);
+}
+
+}  // namespace svt

@@ -1,0 +1,32 @@
+// The HTTP download job: remote names are appended to the server text, a URL.
+#pragma once
+
+#include <memory>
+
+#include "download/download.h"
+#include "download/http_client.h"
+
+namespace svt {
+
+class CHTTPDownload : public CDownload {
+  public:
+    CHTTPDownload();
+    ~CHTTPDownload() override;
+
+    bool Initialize(HWND window, std::string server) override;
+    bool Connect() override;
+    void StopAll() override;
+    void Cancel(const std::string& localPath) override;
+    bool Download(const std::string& remote, const std::string& local, bool async) override;
+    std::uint32_t QueryFileSize(const std::string& remote, const std::string& local,
+                                UpdateFileInfo* item) override;
+
+    // The address a remote name is fetched from.
+    std::string UrlFor(const std::string& remote) const;
+    HTTPClient& client() { return *client_; }
+
+  private:
+    std::unique_ptr<HTTPClient> client_;
+};
+
+}  // namespace svt

@@ -1,0 +1,103 @@
+#include "download/transfer_client.h"
+
+#include <algorithm>
+
+#include "download/transfer_worker.h"
+
+namespace svt {
+namespace {
+
+constexpr wchar_t kAgentName[] = L"Sorvanta Patcher";
+constexpr DWORD kCancelWaitSlice = 1000;
+
+KernelHandle DuplicateOf(HANDLE handle) {
+    HANDLE copy = nullptr;
+    const HANDLE self = GetCurrentProcess();
+    if (!DuplicateHandle(self, handle, self, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) return {};
+    return KernelHandle(copy);
+}
+
+}  // namespace
+
+TransferClient::TransferClient()
+    : session_(InternetOpenW(kAgentName, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0)) {}
+
+TransferClient::~TransferClient() { Close(); }
+
+bool TransferClient::StartWorker(std::unique_ptr<THREADCALLBACK_ARGS> record) {
+    THREADCALLBACK_ARGS* started = record.get();
+    started->owner = this;
+    {
+        std::lock_guard guard(lock_);
+        active_.push_back(std::move(record));
+    }
+    // Suspended until its handle is stored: a quick worker releases its record, handle included.
+    started->worker.reset(
+        CreateThread(nullptr, 0, &TransferWorker, started, CREATE_SUSPENDED, nullptr));
+    if (!started->worker) {
+        ReleaseTransfer(started);
+        return false;
+    }
+    ResumeThread(started->worker.get());
+    return true;
+}
+
+void TransferClient::Cancel(const std::string& localPath) {
+    KernelHandle worker;
+    {
+        std::lock_guard guard(lock_);
+        const auto found = std::find_if(active_.begin(), active_.end(), [&](const auto& record) {
+            return record->localPath == localPath;
+        });
+        if (found == active_.end()) return;
+        SetEvent((*found)->cancelEvent.get());
+        // A copy of the handle: a worker that completes meanwhile closes its record's own.
+        worker = DuplicateOf((*found)->worker.get());
+    }
+    if (!worker) return;
+    while (WaitForSingleObject(worker.get(), kCancelWaitSlice) == WAIT_TIMEOUT) {
+    }
+}
+
+void TransferClient::Close() {
+    for (;;) {
+        const THREADCALLBACK_ARGS* head = nullptr;
+        std::string localPath;
+        {
+            std::lock_guard guard(lock_);
+            if (active_.empty()) break;
+            head = active_.front().get();
+            localPath = head->localPath;
+        }
+        Cancel(localPath);
+        std::unique_ptr<THREADCALLBACK_ARGS> cancelled;
+        {
+            // A worker that completed meanwhile has released its record already.
+            std::lock_guard guard(lock_);
+            if (!active_.empty() && active_.front().get() == head) {
+                cancelled = std::move(active_.front());
+                active_.pop_front();
+            }
+        }
+    }
+    connection_.reset();
+}
+
+void TransferClient::ReleaseTransfer(THREADCALLBACK_ARGS* record) {
+    std::unique_ptr<THREADCALLBACK_ARGS> released;
+    {
+        std::lock_guard guard(lock_);
+        const auto found = std::find_if(active_.begin(), active_.end(),
+                                        [&](const auto& entry) { return entry.get() == record; });
+        if (found == active_.end()) return;
+        released = std::move(*found);
+        active_.erase(found);
+    }
+}
+
+std::size_t TransferClient::ActiveTransferCount() const {
+    std::lock_guard guard(lock_);
+    return active_.size();
+}
+
+}  // namespace svt

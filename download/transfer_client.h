@@ -1,0 +1,55 @@
+// What the HTTP and FTP transfer clients share: the Internet session, the connection and the
+// list of active asynchronous transfers with its lock.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "download/inet_handle.h"
+#include "download/transfer_record.h"
+
+namespace svt {
+
+class TransferClient {
+  public:
+    virtual ~TransferClient();
+    TransferClient(const TransferClient&) = delete;
+    TransferClient& operator=(const TransferClient&) = delete;
+
+    bool connected() const { return static_cast<bool>(connection_); }
+    HINTERNET session() const { return session_.get(); }
+
+    // Appends the complete record to the active list and starts its worker. When no worker can
+    // be started the record is released and the result is false.
+    bool StartWorker(std::unique_ptr<THREADCALLBACK_ARGS> record);
+
+    // Signals the first active transfer writing this local path (exact comparison) and waits
+    // until its worker has ended. The record stays in the list; Close releases it.
+    void Cancel(const std::string& localPath);
+
+    // Cancels and releases every active transfer, then drops the connection.
+    void Close();
+
+    // Unlinks the record from the active list, if it is still there, and destroys it. Called by
+    // a worker for its own record at the end of a transfer that was not cancelled.
+    void ReleaseTransfer(THREADCALLBACK_ARGS* record);
+
+    std::size_t ActiveTransferCount() const;
+
+  protected:
+    TransferClient();  // opens the session
+
+    InetHandle session_;
+    InetHandle connection_;
+
+  private:
+    mutable std::mutex lock_;
+    std::list<std::unique_ptr<THREADCALLBACK_ARGS>> active_;
+};
+
+}  // namespace svt

@@ -1,0 +1,21 @@
+// The message a transfer worker posts to its window, and the codes it carries in wParam.
+#pragma once
+
+#include <windows.h>
+
+namespace svt {
+
+inline constexpr UINT WM_TRANSFER_NOTIFY = 0x801;
+
+// lParam 0; always followed by TRANSFER_DONE with 0.
+inline constexpr WPARAM TRANSFER_FILE_ERROR = 0;
+// lParam: the bytes of this one chunk, not a running total.
+inline constexpr WPARAM TRANSFER_PROGRESS = 1;
+// lParam 0; the transfer's last message.
+inline constexpr WPARAM TRANSFER_CANCELLED = 2;
+// lParam: the bytes this transfer wrote; the sum of its progress values.
+inline constexpr WPARAM TRANSFER_DONE = 3;
+// lParam 0; the transfer ended early (the server stopped short, a read or a write failed).
+inline constexpr WPARAM TRANSFER_FAILED = 4;
+
+}  // namespace svt

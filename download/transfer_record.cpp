@@ -1,0 +1,24 @@
+#include "download/transfer_record.h"
+
+namespace svt {
+namespace {
+
+std::wstring CurrentFolder() {
+    const DWORD length = GetCurrentDirectoryW(0, nullptr);
+    std::wstring folder(length, L'\0');
+    const DWORD written = GetCurrentDirectoryW(length, folder.data());
+    folder.resize(written < length ? written : 0);
+    return folder;
+}
+
+}  // namespace
+
+std::unique_ptr<THREADCALLBACK_ARGS> NewTransferRecord() {
+    auto record = std::make_unique<THREADCALLBACK_ARGS>();
+    record->cancelEvent.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    if (!record->cancelEvent) return nullptr;
+    record->baseFolder = CurrentFolder();
+    return record;
+}
+
+}  // namespace svt

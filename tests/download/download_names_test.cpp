@@ -1,0 +1,150 @@
+// How names and texts become addresses, paths and sizes, without a server.
+#include <gtest/gtest.h>
+
+#include "download/content_length.h"
+#include "download/remote_name.h"
+#include "download/transfer_path.h"
+#include "framework/text.h"
+
+namespace svt {
+namespace {
+
+// --- Remote names in URLs ----------------------------------------------------------------------
+
+struct UrlCase {
+    const char* label;
+    std::string remote;
+    std::string path;
+};
+
+void PrintTo(const UrlCase& c, std::ostream* os) { *os << '"' << c.remote << '"'; }
+
+class UrlFormTest : public ::testing::TestWithParam<UrlCase> {};
+
+TEST_P(UrlFormTest, IsWhatAWebServerExpects) {
+    EXPECT_EQ(RemoteNameToUrlPath(GetParam().remote), GetParam().path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, UrlFormTest,
+    ::testing::Values(UrlCase{"Plain", "SORVANTA01002.zip", "SORVANTA01002.zip"},
+                      UrlCase{"SlashFolder", "package/PackageInfo.txt", "package/PackageInfo.txt"},
+                      UrlCase{"BackslashFolder", "patcher\\patcher.zip", "patcher/patcher.zip"},
+                      UrlCase{"LeadingBackslash", "package\\data\\a.dat", "package/data/a.dat"},
+                      UrlCase{"Korean", "패치.zip", "%ED%8C%A8%EC%B9%98.zip"},
+                      UrlCase{"Space", "a b.txt", "a%20b.txt"},
+                      // characters that would end or change the path
+                      UrlCase{"Reserved", "a#b?c%d.txt", "a%23b%3Fc%25d.txt"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// --- Remote paths split for the FTP job ---------------------------------------------------------
+
+TEST(RemotePathTest, SplitsAtTheLastSeparatorOfEitherKind) {
+    EXPECT_EQ(SplitRemotePath("Update.ini").folder, "");
+    EXPECT_EQ(SplitRemotePath("Update.ini").name, "Update.ini");
+    EXPECT_EQ(SplitRemotePath("package/PackageInfo.txt").folder, "package");
+    EXPECT_EQ(SplitRemotePath("package\\data\\a.dat").folder, "package/data");
+    EXPECT_EQ(SplitRemotePath("package\\data\\a.dat").name, "a.dat");
+}
+
+struct EndpointCase {
+    const char* label;
+    std::string server;
+    std::string host;
+    std::uint16_t port;
+};
+
+void PrintTo(const EndpointCase& c, std::ostream* os) { *os << '"' << c.server << '"'; }
+
+class FtpEndpointTest : public ::testing::TestWithParam<EndpointCase> {};
+
+TEST_P(FtpEndpointTest, TakesHostAndPort) {
+    const FtpEndpoint endpoint = ParseFtpServer(GetParam().server);
+    EXPECT_EQ(endpoint.host, GetParam().host);
+    EXPECT_EQ(endpoint.port, GetParam().port);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, FtpEndpointTest,
+    ::testing::Values(EndpointCase{"Host", "patch.example", "patch.example", 0},
+                      EndpointCase{"HostAndPort", "127.0.0.1:2121", "127.0.0.1", 2121},
+                      // the manager's start-state text: host, port and base folder
+                      EndpointCase{"BaseAddress", "127.0.0.1:8480/svtpatch", "127.0.0.1", 8480},
+                      // after a switch from HTTP the web server's port is not the FTP port
+                      EndpointCase{"HttpAddress", "http://127.0.0.1:8480/svtpatch/sorvanta/",
+                                   "127.0.0.1", 0},
+                      EndpointCase{"FtpAddress", "ftp://127.0.0.1:2121/", "127.0.0.1", 2121},
+                      EndpointCase{"BadPort", "host:99999", "host", 0}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// --- Content-Length ----------------------------------------------------------------------------
+
+TEST(ContentLengthTest, ReadsDecimalDigitsAndRefusesWhatIsNoLength) {
+    EXPECT_EQ(ParseContentLength("1234"), 1234u);
+    EXPECT_EQ(ParseContentLength("  +42"), 42u);
+    EXPECT_EQ(ParseContentLength("0"), 0u);
+    EXPECT_EQ(ParseContentLength("4294967295"), 4294967295u);
+    EXPECT_EQ(ParseContentLength("12abc"), 12u);
+    EXPECT_EQ(ParseContentLength(""), std::nullopt);
+    EXPECT_EQ(ParseContentLength("abc"), std::nullopt);
+    EXPECT_EQ(ParseContentLength("-5"), std::nullopt);
+    EXPECT_EQ(ParseContentLength("4294967296"), std::nullopt);  // does not fit 32 bits
+}
+
+// --- Local paths of asynchronous transfers ----------------------------------------------------
+
+struct PathCase {
+    const char* label;
+    std::string local;
+    std::vector<std::wstring> folders;  // below the base
+    std::wstring file;                  // below the base; empty: refused
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << '"' << (c.local.size() > 40 ? c.local.substr(0, 40) + "..." : c.local) << '"';
+}
+
+class TransferPathTest : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(TransferPathTest, ResolvesBelowTheBaseFolderOrRefuses) {
+    const std::wstring base = L"C:\\game";
+    const auto resolved = ResolveTransferPath(base + L"\\", GetParam().local);
+    if (GetParam().file.empty()) {
+        EXPECT_FALSE(resolved.has_value());
+        return;
+    }
+    ASSERT_TRUE(resolved.has_value());
+    std::vector<std::wstring> folders;
+    for (const auto& folder : GetParam().folders) folders.push_back(base + L"\\" + folder);
+    EXPECT_EQ(resolved->folders, folders);
+    EXPECT_EQ(resolved->file, base + L"\\" + GetParam().file);
+}
+
+const std::string kLongName(256, 'n');
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, TransferPathTest,
+    ::testing::Values(PathCase{"Name", "SORVANTA01002.zip", {}, L"SORVANTA01002.zip"},
+                      PathCase{"SlashFolders", "a/b/f.dat", {L"a", L"a\\b"}, L"a\\b\\f.dat"},
+                      PathCase{"BackslashFolders", "a\\b\\f.dat", {L"a", L"a\\b"}, L"a\\b\\f.dat"},
+                      // both separators split, wherever they stand
+                      PathCase{"MixedSeparators",
+                               "a\\b/c\\f.dat",
+                               {L"a", L"a\\b", L"a\\b\\c"},
+                               L"a\\b\\c\\f.dat"},
+                      // the file check's names begin with a backslash: still below the game folder
+                      PathCase{"LeadingBackslash", "\\data\\f.dat", {L"data"}, L"data\\f.dat"},
+                      PathCase{"DotAndEmptyNames", "./a//f.dat", {L"a"}, L"a\\f.dat"},
+                      PathCase{"Korean", "자료/패치.dat", {L"자료"}, L"자료\\패치.dat"},
+                      PathCase{"ParentFolder", "..\\f.dat", {}, L""},
+                      PathCase{"ParentInside", "a/../../f.dat", {}, L""},
+                      PathCase{"Drive", "C:\\windows\\f.dat", {}, L""},
+                      PathCase{"DriveRelative", "C:f.dat", {}, L""},
+                      PathCase{"Unc", "\\\\server\\share\\f.dat", {}, L""},
+                      PathCase{"Device", "//./pipe/f", {}, L""}, PathCase{"Empty", "", {}, L""},
+                      PathCase{"EndsWithSeparator", "a/b/", {}, L""},
+                      PathCase{"NameTooLong", kLongName, {}, L""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
+}  // namespace svt

@@ -1,0 +1,149 @@
+#include "tests/download/download_test_support.h"
+
+#include <wininet.h>
+
+#include <fstream>
+#include <thread>
+
+#include "download/transfer_notify.h"
+#include "framework/text.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace svt::test {
+namespace {
+
+std::uint16_t ReadPort(const wchar_t* name) {
+    std::ifstream in((std::wstring(SVT_DOWNLOAD_SERVERS) + L"\\" + name).c_str());
+    unsigned port = 0;
+    in >> port;
+    return static_cast<std::uint16_t>(port);
+}
+
+void CreateFolders(const std::wstring& path) {
+    for (std::size_t at = path.find(L'\\', 3); at != std::wstring::npos;
+         at = path.find(L'\\', at + 1))
+        CreateDirectoryW(path.substr(0, at).c_str(), nullptr);
+}
+
+constexpr wchar_t kWindowClass[] = L"SvtTransferNotifyRecorder";
+
+}  // namespace
+
+std::uint16_t HttpTestPort() { return ReadPort(L"http.port"); }
+std::uint16_t FtpTestPort() { return ReadPort(L"ftp.port"); }
+std::string HttpTestHost() { return "127.0.0.1:" + std::to_string(HttpTestPort()); }
+std::string FtpTestHost() { return "127.0.0.1:" + std::to_string(FtpTestPort()); }
+std::string HttpTestBase() { return "http://" + HttpTestHost() + "/"; }
+
+std::wstring ServedPath(const std::wstring& relative) {
+    return std::wstring(SVT_DOWNLOAD_SERVERS) + L"\\www\\" + relative;
+}
+
+void Serve(const std::wstring& relative, const std::string& bytes) {
+    const std::wstring path = ServedPath(relative);
+    CreateFolders(path);
+    WriteFileBytes(path, bytes);
+}
+
+bool HttpTestGet(const std::string& path) {
+    HINTERNET session = InternetOpenW(L"test", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    if (!session) return false;
+    const std::wstring url = Widen(HttpTestBase() + path);
+    HINTERNET request = InternetOpenUrlW(session, url.c_str(), nullptr, 0,
+                                         INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0);
+    char buffer[256];
+    DWORD read = 0;
+    const bool ok = request && InternetReadFile(request, buffer, sizeof(buffer), &read);
+    if (request) InternetCloseHandle(request);
+    InternetCloseHandle(session);
+    return ok;
+}
+
+std::string PatternBytes(std::size_t size, unsigned seed) {
+    std::string bytes(size, '\0');
+    std::uint32_t state = 2166136261u ^ seed;
+    for (std::size_t i = 0; i < size; ++i) {
+        state = state * 1664525u + 1013904223u;
+        bytes[i] = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
+std::string CaseName(const std::string& suffix) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+    for (char& c : name)
+        if (c == '/' || c == '\\') c = '-';
+    return name + suffix;
+}
+
+std::wstring CurrentFolder() {
+    wchar_t buffer[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, buffer);
+    return buffer;
+}
+
+void PrintTo(const Notice& notice, std::ostream* os) {
+    static const char* const kNames[] = {"FILE_ERROR", "PROGRESS", "CANCELLED", "DONE", "FAILED"};
+    *os << (notice.code < 5 ? kNames[notice.code] : "?") << "(" << notice.value << ")";
+}
+
+bool IsEnd(const Notice& notice) {
+    return notice.code == TRANSFER_DONE || notice.code == TRANSFER_CANCELLED ||
+           notice.code == TRANSFER_FAILED;
+}
+
+NotifyWindow::NotifyWindow() {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = &Procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kWindowClass;
+    RegisterClassW(&windowClass);  // fails harmlessly when registered already
+    hwnd_ = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                            GetModuleHandleW(nullptr), this);
+}
+
+NotifyWindow::~NotifyWindow() {
+    if (hwnd_) DestroyWindow(hwnd_);
+}
+
+LRESULT CALLBACK NotifyWindow::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<NotifyWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (message == WM_TRANSFER_NOTIFY && self) {
+        self->notices_.push_back({wParam, lParam});
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void NotifyWindow::Pump() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+std::size_t NotifyWindow::Ends() const {
+    std::size_t ends = 0;
+    for (const Notice& notice : notices_) ends += IsEnd(notice) ? 1 : 0;
+    return ends;
+}
+
+bool NotifyWindow::WaitForEnds(std::size_t count, std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        Pump();
+        if (Ends() >= count) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+}
+
+}  // namespace svt::test

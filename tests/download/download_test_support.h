@@ -1,0 +1,76 @@
+// What the download tests share: the loopback test servers of the download_servers fixture,
+// a message-only window that records transfer notifications, and test file contents.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace svt::test {
+
+// --- The servers ----------------------------------------------------------------------------
+
+std::uint16_t HttpTestPort();  // 0 when the fixture did not start the server
+std::uint16_t FtpTestPort();
+std::string HttpTestHost();  // "127.0.0.1:<port>"
+std::string FtpTestHost();
+std::string HttpTestBase();  // "http://127.0.0.1:<port>/"
+
+// A path in the folder both servers serve ("SORVANTA\..." for the FTP job's files).
+std::wstring ServedPath(const std::wstring& relative);
+// Writes a file into the served folder, creating its folders.
+void Serve(const std::wstring& relative, const std::string& bytes);
+
+// A GET on the HTTP test server outside the code under test (for /release/<key>).
+bool HttpTestGet(const std::string& path);
+
+// --- Files ----------------------------------------------------------------------------------
+
+// Deterministic bytes that differ from position to position and from seed to seed.
+std::string PatternBytes(std::size_t size, unsigned seed);
+// A name unique to the running test case, for files in shared folders.
+std::string CaseName(const std::string& suffix);
+std::wstring CurrentFolder();
+
+// --- Notifications --------------------------------------------------------------------------
+
+struct Notice {
+    WPARAM code;
+    LPARAM value;
+    bool operator==(const Notice&) const = default;
+};
+void PrintTo(const Notice& notice, std::ostream* os);
+
+// A message-only window on the calling thread that records WM_TRANSFER_NOTIFY.
+class NotifyWindow {
+  public:
+    NotifyWindow();
+    ~NotifyWindow();
+    NotifyWindow(const NotifyWindow&) = delete;
+    NotifyWindow& operator=(const NotifyWindow&) = delete;
+
+    HWND hwnd() const { return hwnd_; }
+    const std::vector<Notice>& notices() const { return notices_; }
+    void Clear() { notices_.clear(); }
+
+    // Handles what is queued now.
+    void Pump();
+    // Pumps until `count` transfers have ended (done, cancelled or failed). The bound only
+    // keeps a broken build from hanging; false when it is reached.
+    bool WaitForEnds(std::size_t count = 1,
+                     std::chrono::milliseconds bound = std::chrono::seconds(120));
+    std::size_t Ends() const;
+
+  private:
+    static LRESULT CALLBACK Procedure(HWND, UINT, WPARAM, LPARAM);
+    HWND hwnd_ = nullptr;
+    std::vector<Notice> notices_;
+};
+
+bool IsEnd(const Notice& notice);
+
+}  // namespace svt::test

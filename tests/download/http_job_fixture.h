@@ -1,0 +1,68 @@
+// A connected HTTP job on the loopback test server, working in a fresh current directory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "download/http_download.h"
+#include "download/transfer_notify.h"
+#include "framework/text.h"
+#include "tests/download/download_test_support.h"
+#include "tests/support/test_support.h"
+
+namespace svt::test {
+
+class HttpJobTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_NE(HttpTestPort(), 0) << "the HTTP test server is not running";
+        ASSERT_TRUE(SetCurrentDirectoryW(work_.path().c_str()));
+        job_.Initialize(window_.hwnd(), HttpTestBase());
+        ASSERT_TRUE(job_.Connect());
+    }
+    // The temporary folder cannot be removed while it is the current directory.
+    void TearDown() override { SetCurrentDirectoryW(original_.c_str()); }
+
+    std::string Local(const std::wstring& relative) const {
+        return ReadFileBytes(work_ / relative);
+    }
+
+    const std::wstring original_ = CurrentFolder();
+    TempDir work_;
+    NotifyWindow window_;
+    CHTTPDownload job_;
+};
+
+// Progress messages of at most one chunk each, then exactly one end message; the values of
+// the progress messages add up to the value of TRANSFER_DONE. Returns that sum.
+inline LPARAM ExpectWellFormed(const std::vector<Notice>& notices, std::size_t chunkSize) {
+    LPARAM sum = 0;
+    EXPECT_FALSE(notices.empty());
+    if (notices.empty()) return 0;
+    for (std::size_t i = 0; i + 1 < notices.size(); ++i) {
+        EXPECT_EQ(notices[i].code, TRANSFER_PROGRESS) << "message " << i;
+        EXPECT_GT(notices[i].value, 0);
+        EXPECT_LE(notices[i].value, static_cast<LPARAM>(chunkSize));
+        sum += notices[i].value;
+    }
+    EXPECT_TRUE(IsEnd(notices.back()));
+    if (notices.back().code == TRANSFER_DONE) EXPECT_EQ(notices.back().value, sum);
+    return sum;
+}
+
+// The names in a folder, without "." and "..".
+inline std::vector<std::wstring> FolderEntries(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return names;
+}
+
+}  // namespace svt::test
