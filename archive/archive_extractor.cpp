@@ -9,12 +9,13 @@ namespace svt {
 namespace {
 
 // True when the entry is a directory (nothing to write) or was written in full.
-bool ExtractEntry(ZipReader& reader, std::size_t index, const std::wstring& root) {
+bool ExtractEntry(ZipReader& reader, std::size_t index, const std::wstring& root,
+                  KnownFolders& folders) {
     const std::optional<ZipEntry> entry = reader.Stat(index);
     if (!entry) return false;
     if (entry->IsDirectory()) return true;
     const std::optional<std::wstring> target = ResolveEntryPath(root, entry->name);
-    if (!target || !CreateFoldersFor(root, *target)) return false;
+    if (!target || !CreateFoldersFor(root, *target, folders)) return false;
     return reader.ExtractToFile(index, *target);
 }
 
@@ -26,8 +27,9 @@ bool ExtractArchiveBelow(const std::wstring& archivePath, const std::wstring& ro
     ZipReader reader;
     bool complete = reader.Open(archivePath);
     const std::size_t count = reader.EntryCount();
+    KnownFolders folders;
     for (std::size_t i = 0; i < count; ++i) {
-        if (!ExtractEntry(reader, i, root)) complete = false;
+        if (!ExtractEntry(reader, i, root, folders)) complete = false;
         if (i % 2 == 0 && afterEvenEntry) afterEvenEntry();
     }
     return complete;

@@ -83,19 +83,23 @@ std::optional<std::wstring> ResolveEntryPath(const std::wstring& root, std::stri
     return full;
 }
 
-bool CreateFoldersFor(const std::wstring& root, const std::wstring& path) {
+bool CreateFoldersFor(const std::wstring& root, const std::wstring& path, KnownFolders& known) {
     if (!IsInsideFolder(root, path)) return false;
+    const size_t last = path.rfind(L'\\');
+    if (last <= root.size() || known.count(path.substr(0, last))) return true;
     for (size_t at = path.find(L'\\', root.size() + 1); at != std::wstring::npos;
          at = path.find(L'\\', at + 1)) {
-        const std::wstring folder = path.substr(0, at);
+        std::wstring folder = path.substr(0, at);
+        if (known.count(folder)) continue;
         const DWORD attributes = GetFileAttributesW(folder.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES) {
-            if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
-            continue;
-        }
-        if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
             return false;
         }
+        if (attributes == INVALID_FILE_ATTRIBUTES && !CreateDirectoryW(folder.c_str(), nullptr) &&
+            GetLastError() != ERROR_ALREADY_EXISTS) {
+            return false;
+        }
+        known.insert(std::move(folder));
     }
     return true;
 }

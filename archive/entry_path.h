@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace svt {
 
@@ -22,8 +23,11 @@ bool IsInsideFolder(const std::wstring& root, const std::wstring& path);
 // Windows has normalised it.
 std::optional<std::wstring> ResolveEntryPath(const std::wstring& root, std::string_view entryName);
 
+// Folders already known to exist, so that many files in one folder cost one look.
+using KnownFolders = std::unordered_set<std::wstring>;
+
 // Creates the folders between `root` and the file `path` (which lies below `root`) that do not
 // exist yet. False when one cannot be made or a file stands in its place.
-bool CreateFoldersFor(const std::wstring& root, const std::wstring& path);
+bool CreateFoldersFor(const std::wstring& root, const std::wstring& path, KnownFolders& known);
 
 }  // namespace svt

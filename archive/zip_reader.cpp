@@ -2,8 +2,7 @@
 
 #include <windows.h>
 
-#include <iowin32.h>
-
+#include "archive/buffered_archive_file.h"
 #include "archive/staged_file.h"
 #include "framework/text.h"
 
@@ -64,7 +63,7 @@ bool ZipEntry::IsSupported() const {
 bool ZipReader::Open(const std::wstring& path) {
     Close();
     zlib_filefunc64_def files;
-    fill_win32_filefunc64W(&files);
+    FillBufferedArchiveFileFuncs(&files);
     zip_.reset(unzOpen2_64(path.c_str(), &files));
     if (!zip_) return false;
     unz_global_info64 global;
@@ -84,21 +83,38 @@ bool ZipReader::Open(const std::wstring& path) {
         Close();
         return false;
     }
+    current_.reset();
     return true;
 }
 
 void ZipReader::Close() {
     zip_.reset();
     positions_.clear();
+    current_.reset();
+    statIndex_.reset();
+    statEntry_.reset();
 }
 
 bool ZipReader::GoTo(std::size_t index) {
-    return zip_ && index < positions_.size() &&
-           unzGoToFilePos64(zip_.get(), &positions_[index]) == UNZ_OK;
+    if (current_ == index) return true;
+    current_.reset();
+    if (!zip_ || index >= positions_.size() ||
+        unzGoToFilePos64(zip_.get(), &positions_[index]) != UNZ_OK) {
+        return false;
+    }
+    current_ = index;
+    return true;
 }
 
 std::optional<ZipEntry> ZipReader::Stat(std::size_t index) {
-    if (!GoTo(index)) return std::nullopt;
+    if (statIndex_ != index) {
+        statIndex_ = index;
+        statEntry_ = GoTo(index) ? ReadEntry() : std::nullopt;
+    }
+    return statEntry_;
+}
+
+std::optional<ZipEntry> ZipReader::ReadEntry() {
     // Room for the longest name a ZIP can store: a cut name would point somewhere else.
     if (nameBuffer_.empty()) nameBuffer_.resize(0x10000);
     unz_file_info64 info;
@@ -123,6 +139,7 @@ std::optional<ZipEntry> ZipReader::Stat(std::size_t index) {
 
 bool ZipReader::ExtractToFile(std::size_t index, const std::wstring& target) {
     const std::optional<ZipEntry> entry = Stat(index);
+    if (!GoTo(index)) return false;
     // The reader would hand out the raw bytes of a method it cannot decode, unchecked.
     if (!entry || entry->IsDirectory() || !entry->IsSupported()) return false;
 

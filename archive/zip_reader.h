@@ -63,11 +63,16 @@ class ZipReader {
 
   private:
     bool GoTo(std::size_t index);
+    std::optional<ZipEntry> ReadEntry();
 
     UnzFileHandle zip_;
     std::vector<unz64_file_pos> positions_;
     std::vector<char> buffer_;
     std::vector<char> nameBuffer_;
+    std::optional<std::size_t> current_;  // the entry the library stands on
+    // The record last read: extraction right after a look at the entry reads it only once.
+    std::optional<std::size_t> statIndex_;
+    std::optional<ZipEntry> statEntry_;
 };
 
 }  // namespace svt

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Extraction benchmark: the patcher's extraction (under Wine) against Info-ZIP's unzip on the same
+# archives, each into a fresh folder; prints both times and their ratio.
+#   bench/extract.sh BUILD_DIR
+set -euo pipefail
+
+BUILD_DIR=$(cd "${1:?usage: extract.sh BUILD_DIR}" && pwd)
+HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+BENCH_EXE=$BUILD_DIR/bench/svt-bench-extract.exe
+[ -f "$BENCH_EXE" ] || { echo "extract: $BENCH_EXE not built" >&2; exit 1; }
+
+WORK=$(mktemp -d /tmp/svt-bench-extract.XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+
+winpath() { echo "Z:${1//\//\\}"; }
+now() { date +%s.%N; }
+
+echo "extract: generating the archives in $WORK"
+python3 "$HERE/make_extract_corpus.py" "$WORK/src"
+(cd "$WORK/src/small" && zip -q -r "$WORK/small.zip" .)
+(cd "$WORK/src" && zip -q "$WORK/large1.zip" large0.pak large1.pak && zip -q "$WORK/large2.zip" large2.pak)
+ARCHIVES=("$WORK/small.zip" "$WORK/large1.zip" "$WORK/large2.zip")
+WIN_ARCHIVES=()
+for a in "${ARCHIVES[@]}"; do WIN_ARCHIVES+=("$(winpath "$a")"); done
+total_mb=$(du -sm "$WORK/src" | cut -f1)
+zip_mb=$(du -cm "${ARCHIVES[@]}" | tail -1 | cut -f1)
+files=$(find "$WORK/src" -type f | wc -l)
+
+run_unzip() {
+    rm -rf "$WORK/out-unzip" && mkdir "$WORK/out-unzip"
+    local t0 t1
+    t0=$(now)
+    for a in "${ARCHIVES[@]}"; do unzip -o -q "$a" -d "$WORK/out-unzip"; done
+    t1=$(now)
+    awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }'
+}
+
+# Prints the wall time and the time measured inside the process.
+run_patcher() {
+    rm -rf "$WORK/out-svt"
+    local t0 t1 inner
+    t0=$(now)
+    inner=$(wine "$BENCH_EXE" "$(winpath "$WORK/out-svt")" "${WIN_ARCHIVES[@]}" | tr -d '\r')
+    t1=$(now)
+    awk -v a="$t0" -v b="$t1" -v i="$inner" 'BEGIN { printf "%.3f %s", b - a, i }'
+}
+
+best() { printf '%s\n' "$@" | sort -g | head -1; }
+
+# Two rounds, alternating, best of each: the first round also warms the page cache.
+u1=$(run_unzip); read -r s1 i1 <<<"$(run_patcher)"
+u2=$(run_unzip); read -r s2 i2 <<<"$(run_patcher)"
+if ! diff -r -q "$WORK/out-unzip" "$WORK/out-svt" >/dev/null; then
+    echo "extract: the patcher's output differs from unzip's" >&2
+    exit 1
+fi
+u=$(best "$u1" "$u2"); s=$(best "$s1" "$s2"); i=$(best "$i1" "$i2")
+printf 'extract: %d files, %d MB in %d MB of archives (3 archives)\n' "$files" "$total_mb" "$zip_mb"
+printf 'extract: unzip -o -q        %7.2f s\n' "$u"
+printf 'extract: patcher extraction %7.2f s (%.2f s inside the process, under Wine)\n' "$s" "$i"
+awk -v s="$s" -v u="$u" 'BEGIN { printf "extract: ratio patcher/unzip %.2f\n", s / u }'
