@@ -86,6 +86,8 @@ std::vector<ArchiveOutcome> ExtractPendingArchives(std::deque<std::string>& queu
     if (passRunning) return {};
     RunningPass running;
     const std::wstring gameFolder = CurrentFolder();
+    // Without it every relative name would land on the root of the drive.
+    if (gameFolder.empty()) return {};
     DeleteThumbnailCaches(gameFolder);
     if (!planIsPatching) return {};
 
