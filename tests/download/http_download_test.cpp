@@ -131,7 +131,9 @@ TEST_P(LocalFileErrorTest, ReportsFileErrorThenDoneWithZero) {
         const bool absolute = c.mustNotExist.find(L':') != std::wstring::npos;
         EXPECT_FALSE(test::FileExists(absolute ? c.mustNotExist : work_ / c.mustNotExist));
     }
-    if (c.inTheWay == InTheWay::kFile) EXPECT_EQ(Local(first), "in the way");
+    if (c.inTheWay == InTheWay::kFile) {
+        EXPECT_EQ(Local(first), "in the way");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

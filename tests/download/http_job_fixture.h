@@ -47,7 +47,9 @@ inline LPARAM ExpectWellFormed(const std::vector<Notice>& notices, std::size_t c
         sum += notices[i].value;
     }
     EXPECT_TRUE(IsEnd(notices.back()));
-    if (notices.back().code == TRANSFER_DONE) EXPECT_EQ(notices.back().value, sum);
+    if (notices.back().code == TRANSFER_DONE) {
+        EXPECT_EQ(notices.back().value, sum);
+    }
     return sum;
 }
 
