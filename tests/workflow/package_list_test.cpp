@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "framework/text.h"
+#include "workflow/package_list.h"
+
+namespace svt {
+namespace {
+
+TEST(PackageListTest, ReadsHeaderAndEntries) {
+    const PackageList list =
+        ParsePackageList("SORVANTA,6012\r\n\\Sorvanta.exe,1234,x\r\n\\DATA\\items.txt,99,0\r\n");
+    ASSERT_TRUE(list.checkVersion.has_value());
+    EXPECT_EQ(*list.checkVersion, 6012u);
+    ASSERT_EQ(list.entries.size(), 2u);
+    EXPECT_EQ(list.entries[1].name, "\\DATA\\items.txt");
+    EXPECT_EQ(list.entries[1].size, 99u);
+}
+
+TEST(PackageListTest, HeaderOnlyListSetsTheCheckVersionAndHasNoEntries) {
+    const PackageList list = ParsePackageList("H,6003\n");
+    EXPECT_EQ(list.checkVersion, 6003u);
+    EXPECT_TRUE(list.entries.empty());
+}
+
+TEST(PackageListTest, LastLineIsReadOnceWithOrWithoutALineBreak) {
+    EXPECT_EQ(ParsePackageList("H,1\n\\a,1,0\n").entries.size(), 1u);
+    EXPECT_EQ(ParsePackageList("H,1\n\\a,1,0").entries.size(), 1u);
+}
+
+TEST(PackageListTest, LinesWithTooFewCommasAreSkipped) {
+    const PackageList list = ParsePackageList("H,1\n\n\\a,1\n\\b\n\\c,5,0\n");
+    ASSERT_EQ(list.entries.size(), 1u);
+    EXPECT_EQ(list.entries[0].name, "\\c");
+    EXPECT_FALSE(ParsePackageList("no comma\n\\c,5,0\n").checkVersion.has_value());
+}
+
+TEST(PackageListTest, KoreanNamesAreReadAsCp949) {
+    const std::string line = ToCodePage("\\DATA\\지도.dat,10,0", kKoreanCodePage);
+    const PackageList list = ParsePackageList("H,1\n" + line + "\n");
+    ASSERT_EQ(list.entries.size(), 1u);
+    EXPECT_EQ(list.entries[0].name, "\\DATA\\지도.dat");
+}
+
+TEST(PackageListTest, NamesThatLeaveTheGameFolderAreDropped) {
+    const PackageList list = ParsePackageList(
+        "H,1\nC:\\x,1,0\n\\..\\x,1,0\n\\a\\..\\..\\x,1,0\n\\\\server\\x,1,0\n\\a\\...\\x,1,0\n"
+        "\\ok\\x,1,0\n");
+    ASSERT_EQ(list.entries.size(), 1u);
+    EXPECT_EQ(list.entries[0].name, "\\ok\\x");
+}
+
+TEST(PackageListTest, SafeNames) {
+    EXPECT_TRUE(IsSafeListedName("\\Sorvanta.exe"));
+    EXPECT_TRUE(IsSafeListedName("\\DATA\\a.b\\c..d"));
+    EXPECT_TRUE(IsSafeListedName("DATA/x"));
+    EXPECT_FALSE(IsSafeListedName(""));
+    EXPECT_FALSE(IsSafeListedName("\\"));
+    EXPECT_FALSE(IsSafeListedName("D:x"));
+    EXPECT_FALSE(IsSafeListedName("\\a\\..\\b"));
+    EXPECT_FALSE(IsSafeListedName("/a/../b"));
+    EXPECT_EQ(RelativePathOfListedName("\\DATA\\x"), "DATA\\x");
+}
+
+}  // namespace
+}  // namespace svt

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "workflow/progress_display.h"
+
+namespace svt {
+namespace {
+
+struct SizeCase {
+    std::uint32_t bytes;
+    const char* text;
+};
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.bytes; }
+
+class FormatSizeTest : public ::testing::TestWithParam<SizeCase> {};
+TEST_P(FormatSizeTest, Formats) { EXPECT_EQ(FormatSize(GetParam().bytes), GetParam().text); }
+INSTANTIATE_TEST_SUITE_P(Cases, FormatSizeTest,
+                         ::testing::Values(SizeCase{0, "0 Byte"}, SizeCase{1023, "1023 Byte"},
+                                           SizeCase{1024, "1 KB"}, SizeCase{1048575, "1023 KB"},
+                                           SizeCase{1048576, "1 MB"}, SizeCase{3000000, "2 MB"},
+                                           SizeCase{1073741824, "1 GB"},
+                                           SizeCase{4294967295u, "3 GB"}),
+                         [](const auto& info) { return std::to_string(info.param.bytes); });
+
+TEST(ProgressDisplayTest, SmallRunCountsInBytes) {
+    ProgressDisplay d;
+    d.DownloadStart(500, 1, 1);
+    EXPECT_EQ(d.overallBar.upper, 500);
+    d.Progress(250, d.startTick + 10);
+    EXPECT_EQ(d.texts.percent, "50%");
+    EXPECT_EQ(d.texts.counter, "250 Byte / 500 Byte");
+    EXPECT_EQ(d.overallBar.position, 250);
+    // Less than a second in: no estimate yet.
+    EXPECT_EQ(d.texts.timeLabel, "");
+    EXPECT_EQ(d.texts.timeText, "");
+}
+
+TEST(ProgressDisplayTest, LargeRunCountsInKibibytes) {
+    ProgressDisplay d;
+    d.DownloadStart(3000000, 2, 2);
+    EXPECT_EQ(d.overallBar.upper, 2929);
+    EXPECT_EQ(d.texts.counter, " 2 /  2");
+    d.Progress(1500000, 0);
+    EXPECT_EQ(d.overallBar.position, 1464);
+    EXPECT_EQ(d.texts.percent, "49%");
+    EXPECT_EQ(d.texts.counter, "1 MB / 2 MB");
+}
+
+TEST(ProgressDisplayTest, ScalingStartsAboveOneMebibyte) {
+    ProgressDisplay d;
+    d.DownloadStart(1048576, 1, 1);
+    EXPECT_EQ(d.overallBar.upper, 1048576);
+    d.DownloadStart(1048577, 1, 1);
+    EXPECT_EQ(d.overallBar.upper, 1024);
+}
+
+TEST(ProgressDisplayTest, PercentIsPaddedAndCappedAt100) {
+    ProgressDisplay d;
+    d.DownloadStart(100, 1, 1);
+    d.Progress(7, 0);
+    EXPECT_EQ(d.texts.percent, " 7%");
+    d.Progress(200, 0);  // a server that sends more than it announced
+    EXPECT_EQ(d.texts.percent, "100%");
+    EXPECT_EQ(d.texts.timeText, "");
+}
+
+TEST(ProgressDisplayTest, RemainingTimeFromTheRateSinceTheStartTick) {
+    struct Case {
+        std::uint32_t left;
+        const char* text;
+    };
+    for (const Case c : {Case{7250000, "01:12"}, Case{700000000, "116:40"}}) {
+        ProgressDisplay d;
+        d.DownloadStart(100000 + c.left, 1, 1);
+        d.startTick = 0xFFFFFF00u;  // the tick count wraps; the difference still counts
+        d.Progress(100000, d.startTick + 1000);
+        EXPECT_EQ(d.texts.timeLabel, "예상시간");
+        EXPECT_EQ(d.texts.timeText, c.text);
+    }
+}
+
+TEST(ProgressDisplayTest, FileStartAdvancesTheCounterAndResetsTheFileBar) {
+    ProgressDisplay d;
+    d.RunStart();
+    d.FileStart(4096, 3);
+    EXPECT_EQ(d.texts.counter, " 1 /  3");
+    EXPECT_EQ(d.fileBar.upper, 4096);
+    d.Progress(1000, 0);
+    d.FileStart(10, 3);
+    EXPECT_EQ(d.texts.counter, " 2 /  3");
+    EXPECT_EQ(d.fileBar.position, 0);
+    EXPECT_EQ(d.fileBytes, 0u);
+}
+
+TEST(ProgressDisplayTest, RepairStartShowsTheTotalInBytes) {
+    ProgressDisplay d;
+    d.RepairStart(12345);
+    EXPECT_EQ(d.texts.counter, "0 / 12345");
+}
+
+TEST(DiskSpaceTest, NeedsMoreThanThreeTimesTheTotalIn64Bits) {
+    const std::uint64_t gib = 1ull << 30;
+    EXPECT_FALSE(HasEnoughSpace(3 * gib, 1u << 30));
+    EXPECT_TRUE(HasEnoughSpace(3 * gib + 1, 1u << 30));
+    EXPECT_FALSE(HasEnoughSpace(6 * gib, 2u << 30));
+    EXPECT_TRUE(HasEnoughSpace(6 * gib + 1, 2u << 30));
+}
+
+}  // namespace
+}  // namespace svt

@@ -1,0 +1,142 @@
+// The file check against the server's list, and the repair of what it finds.
+#include <windows.h>
+
+#include <cstdio>
+
+#include "download/download_manager.h"
+#include "framework/text.h"
+#include "version/version_manager.h"
+#include "workflow/local_files.h"
+#include "workflow/package_list.h"
+#include "workflow/patch_run.h"
+
+namespace svt {
+
+namespace {
+
+constexpr char kListRemote[] = "package/PackageInfo.txt";
+constexpr char kListLocal[] = "PackageInfo.txt";
+
+std::string CounterText(int done, std::size_t count) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%2d / %2d", done, static_cast<int>(count));
+    return buffer;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::string content;
+    char buffer[65536];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
+        content.append(buffer, read);
+    CloseHandle(file);
+    return content;
+}
+
+}  // namespace
+
+void PatchRun::ClearRepairList() { repairList_.clear(); }
+
+void PatchRun::RunFileCheck() {
+    display_.downloadNumber = 0;
+    display_.texts.counter = CounterText(0, 0);
+    ClearRepairList();
+    fileCheckMode_ = true;
+    display_.texts.status = "비정상 데이터를 수집합니다.";
+    Refresh();
+    CreateDesktopShortcut();
+
+    if (downloads_->Download(kListRemote, kListLocal, false)) {
+        if (const std::optional<std::string> content = ReadWholeFile(kListLocal)) {
+            const PackageList list = ParsePackageList(*content);
+            if (list.checkVersion) versions_->checkVersion = *list.checkVersion;
+            for (const PackageEntry& entry : list.entries) {
+                const bool intact = LocalFileSize(entry.name) == entry.size ||
+                                    entry.name.find("Config.ini") != std::string::npos;
+                if (intact) continue;
+                repairList_.push_back(entry.name);
+                display_.texts.counter = CounterText(0, repairList_.size());
+                Refresh();
+            }
+        }
+        DeleteFileW(Widen(kListLocal).c_str());
+    }
+
+    if (!repairList_.empty()) {
+        display_.texts.status = "비정상 데이터를 복구합니다.";
+        Refresh();
+        StartRepairDownloads();
+        return;
+    }
+
+    display_.texts.status = "파일검사를 완료했습니다.";
+    window_.EnableButton(kIdStart, true);
+    gameReady_ = true;
+    fileCheckMode_ = false;
+    Refresh();
+    display_.texts.counter.clear();
+    if (userCheck_) {
+        userCheck_ = false;
+        Tell("파일 검사 결과 이상이 없습니다.\n최신 클라이언트 상태 입니다.");
+    }
+}
+
+void PatchRun::StartRepairDownloads() {
+    window_.EnableButton(kIdStart, false);
+    std::uint32_t total = 0;
+    for (const std::string& name : repairList_) {
+        total += QueueDownload("package" + name, RelativePathOfListedName(name));
+        Refresh();
+    }
+    display_.RepairStart(total);
+    window_.ShowBar(kIdFileBar, display_.fileBar);
+    window_.ShowBar(kIdOverallBar, display_.overallBar);
+    Refresh();
+
+    const std::optional<std::uint64_t> free = FreeBytesOfFolder(versions_->gameFolder);
+    if (free && !HasEnoughSpace(*free, total)) {
+        FailRun(kMsgDiskFull);
+        return;
+    }
+    display_.startTick = GetTickCount();
+    NextDownload();
+}
+
+void PatchRun::RepairCompletion() {
+    display_.texts.status = "복구 작업이 완료되었습니다.";
+    if (PatcherIsCurrent()) versions_->StoreVersion();
+    Refresh();
+    fileCheckMode_ = false;
+    window_.EnableButton(kIdStart, true);
+    window_.EnableButton(kIdFileCheck, true);
+    display_.texts.counter.clear();
+
+    gameReady_ = true;
+    if (autoStart_ != 0) RequestClose();
+    if (userCheck_) {
+        Tell("파일검사가 완료되었습니다.\n파일 적용을 위하여 런처를 재시작 해주세요.");
+        CloseWithoutLaunch();
+    }
+}
+
+void PatchRun::OnGameExecutable() {
+    if (closed_) return;
+    downloads_->Download("Sorvanta.exe", "Sorvanta.exe", false);
+    gameReady_ = true;
+    display_.texts.status.clear();
+    display_.texts.timeLabel.clear();
+    display_.texts.timeText.clear();
+    Refresh();
+    if (autoStart_ != 0) {
+        RequestClose();
+        return;
+    }
+    window_.EnableButton(kIdStart, true);
+    window_.EnableButton(kIdFileCheck, true);
+    RunFileCheck();
+}
+
+}  // namespace svt

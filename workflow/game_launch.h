@@ -1,0 +1,25 @@
+// Starting the game, and the desktop shortcut to the channel's web site.
+#pragma once
+
+#include <string>
+
+#include "app/launch_ticket.h"
+
+namespace svt {
+
+// The full-screen adjustment of Config.ini before a start: in modes 0 and 2 a size of the
+// screen less 120 x 90 (what the settings dialog stores for a screen-sized window) becomes
+// the screen size again, and the DirectX mode is reset to 0. Other modes leave the file alone.
+void AdjustConfigForLaunch(const std::string& configPath, int screenWidth, int screenHeight);
+
+// Starts "Sorvanta.exe" of the current directory with the game arguments; does not wait.
+void StartGameExecutable(const std::string& executable, const std::string& arguments);
+
+// The channel's web site address for the desktop shortcut.
+std::string ShortcutAddress(const TicketParams& ticket);
+
+// Writes a ".url" (Internet shortcut) or ".lnk" (shell link) file; other extensions: false.
+bool CreateShortcut(const std::string& target, const std::string& shortcutPath,
+                    const std::string& iconPath);
+
+}  // namespace svt

@@ -1,0 +1,48 @@
+#include "workflow/local_files.h"
+
+#include <windows.h>
+
+#include "framework/text.h"
+
+namespace svt {
+
+std::string CurrentDirectory() {
+    wchar_t buffer[MAX_PATH * 2] = {};
+    const DWORD n = GetCurrentDirectoryW(MAX_PATH * 2, buffer);
+    std::wstring dir(buffer, n < MAX_PATH * 2 ? n : 0);
+    while (dir.size() > 3 && (dir.back() == L'\\' || dir.back() == L'/')) dir.pop_back();
+    return Narrow(dir);
+}
+
+std::optional<std::uint64_t> FreeBytesOfFolder(const std::string& folder) {
+    ULARGE_INTEGER available{};
+    const std::wstring path = Widen(folder.empty() ? CurrentDirectory() : folder);
+    if (!GetDiskFreeSpaceExW(path.c_str(), &available, nullptr, nullptr)) return std::nullopt;
+    return available.QuadPart;
+}
+
+std::uint32_t LocalFileSize(const std::string& name) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(Widen(CurrentDirectory() + name).c_str(), GetFileExInfoStandard,
+                              &data))
+        return 0;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return 0;
+    return data.nFileSizeLow;
+}
+
+void PrepareLocalPath(const std::string& localPath) {
+    std::wstring path = Widen(localPath);
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (path[i] != L'/' && path[i] != L'\\') continue;
+        if (i > 0) CreateDirectoryW(path.substr(0, i).c_str(), nullptr);
+    }
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+bool FileExists(const std::string& path) {
+    return GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace svt

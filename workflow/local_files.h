@@ -1,0 +1,27 @@
+// File system helpers of the patch run; relative paths refer to the current directory, which is
+// the game folder while the run lasts.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace svt {
+
+// The process's current directory, UTF-8, without a trailing separator.
+std::string CurrentDirectory();
+
+// Bytes available to the user on the volume of `folder` (the current one when empty).
+std::optional<std::uint64_t> FreeBytesOfFolder(const std::string& folder);
+
+// Size of the file at current directory + name (name appended as it stands, e.g. "\DATA\x");
+// the low 32 bits, 0 when the file cannot be examined.
+std::uint32_t LocalFileSize(const std::string& name);
+
+// Makes a download's local path writable: creates the folders of a path with "/" or "\"
+// separators below the current directory, and clears a read-only attribute on the file.
+void PrepareLocalPath(const std::string& localPath);
+
+bool FileExists(const std::string& path);
+
+}  // namespace svt

@@ -1,0 +1,105 @@
+#include "workflow/progress_display.h"
+
+#include <cstdio>
+
+namespace svt {
+
+namespace {
+
+constexpr std::uint32_t kMiB = 1u << 20;
+
+template <typename... Args>
+std::string Format(const char* format, Args... args) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, args...);
+    return buffer;
+}
+
+}  // namespace
+
+std::string FormatSize(std::uint32_t x) {
+    if (x >= (1u << 30)) return Format("%d GB", static_cast<int>(x >> 30));
+    if (x >= (1u << 20)) return Format("%d MB", static_cast<int>(x >> 20));
+    if (x >= (1u << 10)) return Format("%d KB", static_cast<int>(x >> 10));
+    return Format("%d Byte", static_cast<int>(x));
+}
+
+bool HasEnoughSpace(std::uint64_t freeBytes, std::uint32_t totalBytes) {
+    return freeBytes > 3ull * totalBytes;
+}
+
+std::uint32_t ProgressDisplay::Scaled(std::uint32_t bytes) const {
+    return totalBytes > kMiB ? bytes >> 10 : bytes;
+}
+
+void ProgressDisplay::RunStart() {
+    fileBytes = 0;
+    doneBytes = 0;
+    downloadNumber = 0;
+}
+
+void ProgressDisplay::StartTotals(std::uint32_t total) {
+    totalBytes = total;
+    doneBytes = 0;
+    rateBytes = 0;
+    fileBar.position = 0;
+    overallBar = {0, static_cast<int>(Scaled(total)), 0};
+}
+
+void ProgressDisplay::DownloadStart(std::uint32_t total, std::size_t queued, int patchCount) {
+    StartTotals(total);
+    texts.counter = Format("%2d / %2d", static_cast<int>(queued), patchCount);
+}
+
+void ProgressDisplay::RepairStart(std::uint32_t total) {
+    StartTotals(total);
+    texts.counter = Format("%d / %d", 0, static_cast<int>(total));
+}
+
+void ProgressDisplay::FileStart(std::uint32_t size, std::size_t runCount) {
+    ++downloadNumber;
+    texts.counter =
+        Format("%2d / %2d", static_cast<int>(downloadNumber), static_cast<int>(runCount));
+    fileBar = {0, static_cast<int>(size), 0};
+    fileBytes = 0;
+}
+
+void ProgressDisplay::Progress(std::uint32_t n, std::uint32_t nowTick) {
+    fileBytes += n;
+    doneBytes += n;
+    rateBytes += n;
+
+    std::uint32_t rate = 0;
+    const std::uint32_t elapsed = nowTick - startTick;
+    if (elapsed >= 1000) rate = rateBytes / (elapsed / 1000);
+
+    fileBar.position = static_cast<int>(fileBytes);
+    overallBar.position = static_cast<int>(Scaled(doneBytes));
+
+    const std::uint32_t scaledTotal = Scaled(totalBytes);
+    const int percent = scaledTotal == 0
+                            ? 100
+                            : static_cast<int>(100.0f * static_cast<float>(Scaled(doneBytes)) /
+                                               static_cast<float>(scaledTotal));
+    texts.percent = percent >= 100 ? "100%" : Format("%2d", percent) + "%";
+    texts.counter = FormatSize(doneBytes) + " / " + FormatSize(totalBytes);
+
+    if (rate > 0) {
+        const std::uint32_t left = totalBytes > doneBytes ? totalBytes - doneBytes : 0;
+        const std::uint32_t remaining = left / rate;
+        texts.timeLabel = "예상시간";
+        texts.timeText =
+            Format("%02d:%02d", static_cast<int>(remaining / 60), static_cast<int>(remaining % 60));
+    } else {
+        texts.timeLabel.clear();
+        texts.timeText.clear();
+    }
+}
+
+void ProgressDisplay::ClearCounterAndTime() {
+    texts.counter.clear();
+    texts.timeLabel.clear();
+    texts.timeText.clear();
+}
+
+}  // namespace svt

@@ -1,0 +1,64 @@
+// The numbers and texts behind the main window's progress display.
+//
+// Pure arithmetic: the window pushes the texts into its controls when it refreshes, and moves
+// its two bars to the ranges and positions kept here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace svt {
+
+// "%d GB" / "%d MB" / "%d KB" / "%d Byte", integer shifts, no rounding.
+std::string FormatSize(std::uint32_t bytes);
+
+// Enough space when free > 3 x total, in 64 bits.
+bool HasEnoughSpace(std::uint64_t freeBytes, std::uint32_t totalBytes);
+
+struct BarState {
+    int lower = 0;
+    int upper = 100;
+    int position = 0;
+};
+
+struct DisplayTexts {
+    std::string percent;    // control 1014
+    std::string status;     // control 1015
+    std::string counter;    // control 1016
+    std::string timeLabel;  // control 1017
+    std::string timeText;   // control 1018
+};
+
+class ProgressDisplay {
+  public:
+    DisplayTexts texts;
+    BarState fileBar;
+    BarState overallBar;
+
+    std::uint32_t fileBytes = 0;
+    std::uint32_t doneBytes = 0;
+    std::uint32_t rateBytes = 0;
+    std::uint32_t downloadNumber = 0;
+    std::uint32_t totalBytes = 0;
+    std::uint32_t startTick = 0;
+
+    // The connect step: counters of a new run.
+    void RunStart();
+    // After the patch plan was queued: `queued` files of the plan's `patchCount`.
+    void DownloadStart(std::uint32_t total, std::size_t queued, int patchCount);
+    // After the repair list was queued.
+    void RepairStart(std::uint32_t total);
+    // A file begins: `runCount` is the number of files of the run (shown as "n / count").
+    void FileStart(std::uint32_t size, std::size_t runCount);
+    // A chunk of n bytes arrived at `nowTick` (milliseconds, wrapping).
+    void Progress(std::uint32_t n, std::uint32_t nowTick);
+
+    // Scaled amounts: in KiB when the run is larger than 1 MiB.
+    std::uint32_t Scaled(std::uint32_t bytes) const;
+    void ClearCounterAndTime();
+
+  private:
+    void StartTotals(std::uint32_t total);
+};
+
+}  // namespace svt

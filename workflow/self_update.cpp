@@ -1,0 +1,73 @@
+// Replacing the patcher itself when the manifest names a newer one.
+#include <windows.h>
+
+#include "archive/archive_extractor.h"
+#include "download/download_manager.h"
+#include "framework/text.h"
+#include "version/version_manager.h"
+#include "workflow/local_files.h"
+#include "workflow/patch_run.h"
+
+namespace svt {
+
+namespace {
+
+constexpr char kParkedPatcher[] = "old_patcher.exe";
+
+struct PatcherFiles {
+    const char* executable;
+    const char* remoteArchive;
+    const char* localArchive;
+};
+
+PatcherFiles PatcherFilesOf(const TicketParams& ticket) {
+    if (ticket.vexorChannel) return {"patch4st.exe", "patcher\\patch4st.zip", "patch4st.zip"};
+    return {"patcher.exe", "patcher\\patcher.zip", "patcher.zip"};
+}
+
+void Remove(const char* name) { DeleteFileW(Widen(name).c_str()); }
+
+bool Rename(const char* from, const char* to) {
+    return MoveFileW(Widen(from).c_str(), Widen(to).c_str());
+}
+
+}  // namespace
+
+void PatchRun::RemoveSelfUpdateLeftovers() {
+    if (FileExists(kParkedPatcher)) Remove(kParkedPatcher);
+    const PatcherFiles files = PatcherFilesOf(ticket_);
+    if (FileExists(files.localArchive)) Remove(files.localArchive);
+}
+
+void PatchRun::UpdatePatcher() {
+    const PatcherFiles files = PatcherFilesOf(ticket_);
+    const bool parked = Rename(files.executable, kParkedPatcher);
+
+    std::string message = "patcher 버전이 낮습니다.";
+    if (downloads_->Download(files.remoteArchive, files.localArchive, false)) {
+        const bool complete = ExtractArchive(files.localArchive, CurrentDirectory(),
+                                             [this] { window_.DeliverPendingMessages(); });
+        Remove(files.localArchive);
+        Sleep(5);
+        if (complete && FileExists(files.executable)) {
+            SetFileAttributesW(Widen(files.executable).c_str(), FILE_ATTRIBUTE_ARCHIVE);
+            message = versions_->StorePatcherVersion()
+                          ? "patcher를 다운로드하였습니다.\n홈페이지에서 다시 실행하십시오."
+                          : "레지스트리 등록 실패입니다.";
+        } else if (parked) {
+            // An archive that could not be applied must not leave us without a patcher, nor
+            // record a version that is not installed: the old executable goes back.
+            Remove(files.executable);
+            Rename(kParkedPatcher, files.executable);
+        }
+    } else if (parked) {
+        Rename(kParkedPatcher, files.executable);
+    }
+
+    runEnded_ = true;
+    Refresh();
+    Tell(message);
+    window_.QuitRun();
+}
+
+}  // namespace svt
