@@ -1,0 +1,16 @@
+#include "framework/gdiplus_session.h"
+
+#include "framework/gdiplus_headers.h"
+
+namespace svt {
+
+GdiplusSession::GdiplusSession() {
+    Gdiplus::GdiplusStartupInput input;
+    if (Gdiplus::GdiplusStartup(&token_, &input, nullptr) != Gdiplus::Ok) token_ = 0;
+}
+
+GdiplusSession::~GdiplusSession() {
+    if (token_) Gdiplus::GdiplusShutdown(token_);
+}
+
+}  // namespace svt
