@@ -146,4 +146,83 @@ void PressButton(HWND box, int id) {
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
 }
 
+namespace {
+
+// 24-bit bottom-up BMP bytes of `pixels` (top row first).
+std::string BmpBytes(int width, int height, const std::vector<COLORREF>& pixels) {
+    const int stride = (width * 3 + 3) & ~3;
+    BITMAPFILEHEADER file{};
+    BITMAPINFOHEADER info{};
+    file.bfType = 0x4D42;  // "BM"
+    file.bfOffBits = sizeof(file) + sizeof(info);
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(stride * height);
+    info.biSize = sizeof(info);
+    info.biWidth = width;
+    info.biHeight = height;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    info.biCompression = BI_RGB;
+    std::string bytes(reinterpret_cast<const char*>(&file), sizeof(file));
+    bytes.append(reinterpret_cast<const char*>(&info), sizeof(info));
+    std::string row(static_cast<size_t>(stride), '\0');
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) {
+            const COLORREF colour = pixels[static_cast<size_t>(y * width + x)];
+            row[static_cast<size_t>(x * 3)] = static_cast<char>(GetBValue(colour));
+            row[static_cast<size_t>(x * 3 + 1)] = static_cast<char>(GetGValue(colour));
+            row[static_cast<size_t>(x * 3 + 2)] = static_cast<char>(GetRValue(colour));
+        }
+        bytes += row;
+    }
+    return bytes;
+}
+
+}  // namespace
+
+void WriteBmpFile(const std::wstring& path, int width, int height, COLORREF colour) {
+    WriteFileBytes(path,
+                   BmpBytes(width, height,
+                            std::vector<COLORREF>(static_cast<size_t>(width * height), colour)));
+}
+
+ScreenCapture CaptureScreen(const RECT& area) {
+    ScreenCapture capture;
+    capture.width = area.right - area.left;
+    capture.height = area.bottom - area.top;
+    if (capture.width <= 0 || capture.height <= 0) return {};
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = capture.width;
+    info.bmiHeader.biHeight = -capture.height;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap && bits) {
+        HGDIOBJ previous = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, capture.width, capture.height, screen, area.left, area.top, SRCCOPY);
+        SelectObject(memory, previous);
+        const auto* bgra = static_cast<const DWORD*>(bits);
+        capture.pixels.resize(static_cast<size_t>(capture.width * capture.height));
+        for (size_t i = 0; i < capture.pixels.size(); ++i) {
+            const DWORD p = bgra[i];
+            capture.pixels[i] = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+        }
+    }
+    if (bitmap) DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    if (capture.pixels.empty()) return {};
+    return capture;
+}
+
+bool SaveCapture(const ScreenCapture& capture, const std::wstring& path) {
+    if (capture.pixels.empty()) return false;
+    WriteFileBytes(path, BmpBytes(capture.width, capture.height, capture.pixels));
+    return FileExists(path);
+}
+
 }  // namespace svt::test

@@ -68,4 +68,20 @@ std::string MessageBoxText(HWND box);
 // Presses a message box button (IDOK, IDYES, IDNO, ...).
 void PressButton(HWND box, int id);
 
+// Writes a 24-bit BMP file of one colour (0x00BBGGRR), the kind LoadImage reads.
+void WriteBmpFile(const std::wstring& path, int width, int height, COLORREF colour);
+
+// The pixels of an area of the screen, as the display shows them (0x00BBGGRR).
+struct ScreenCapture {
+    int width = 0;
+    int height = 0;
+    std::vector<COLORREF> pixels;  // top row first
+
+    COLORREF at(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+};
+ScreenCapture CaptureScreen(const RECT& area);
+
+// Saves a capture as a 24-bit BMP file; false when it cannot be written.
+bool SaveCapture(const ScreenCapture& capture, const std::wstring& path);
+
 }  // namespace svt::test

@@ -1,0 +1,131 @@
+#include "skin/skin_static.h"
+
+#include "skin/mem_dc.h"
+
+namespace svt {
+
+namespace {
+
+// Texts are kept to what the label was made for.
+constexpr int kMaxText = 259;
+
+RECT ClientRect(HWND hwnd) {
+    RECT rc{};
+    GetClientRect(hwnd, &rc);
+    return rc;
+}
+
+void DrawLabel(HDC dc, const std::wstring& text, COLORREF colour, RECT rc) {
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, colour);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rc,
+              DT_SINGLELINE | DT_LEFT | DT_TOP | DT_NOPREFIX);
+}
+
+}  // namespace
+
+void Surface::Create(HDC compatibleWith, int width, int height) {
+    Release();
+    dc.reset(CreateCompatibleDC(compatibleWith));
+    bitmap.reset(CreateCompatibleBitmap(compatibleWith, width, height));
+    previous = SelectObject(dc.get(), bitmap.get());
+}
+
+void Surface::Release() {
+    if (dc && previous) SelectObject(dc.get(), previous);
+    previous = nullptr;
+    dc.reset();
+    bitmap.reset();
+}
+
+void CSkinStatic::PreSubclassWindow() {
+    const LONG_PTR style = GetWindowLongPtrW(Hwnd(), GWL_STYLE);
+    SetWindowLongPtrW(Hwnd(), GWL_STYLE, (style & ~LONG_PTR{0x1F}) | SS_OWNERDRAW | SS_NOTIFY);
+}
+
+void CSkinStatic::CreateTextFont(int height, int width, const std::wstring& face) {
+    font_.reset(CreateFontW(height, width, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                            DEFAULT_PITCH, face.c_str()));
+}
+
+std::wstring CSkinStatic::WindowText() const {
+    wchar_t buffer[kMaxText + 1] = {};
+    GetWindowTextW(Hwnd(), buffer, kMaxText + 1);
+    return buffer;
+}
+
+bool CSkinStatic::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (message) {
+        case WM_SETTEXT:
+            result = DefaultProc(message, wParam, lParam);
+            InvalidateRect(Hwnd(), nullptr, TRUE);
+            return true;
+        case WM_ERASEBKGND:
+            result = 0;  // the text surface covers everything
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CSkinStatic::OnReflectedMessage(UINT message, WPARAM wParam, LPARAM lParam,
+                                     LRESULT& result) {
+    if (message == WM_CTLCOLORSTATIC) {
+        Compose(reinterpret_cast<HDC>(wParam));
+        result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+        return true;
+    }
+    if (message == WM_DRAWITEM) {
+        DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        result = TRUE;
+        return true;
+    }
+    return false;
+}
+
+void CSkinStatic::Compose(HDC queried) {
+    const RECT rc = ClientRect(Hwnd());
+    const int w = rc.right, h = rc.bottom;
+    CMyMemDC canvas(queried, &rc);
+
+    if (!paintedOnce_) {
+        if (!background_.exists()) {
+            // The parent's pixels behind us, taken once: the window's picture.
+            HWND parent = GetParent(Hwnd());
+            RECT mine{};
+            GetWindowRect(Hwnd(), &mine);
+            MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&mine), 2);
+            WindowDC parentDc(parent);
+            background_.Create(parentDc.get(), w, h);
+            BitBlt(background_.dc.get(), 0, 0, w, h, parentDc.get(), mine.left, mine.top, SRCCOPY);
+        }
+        if (!text_.exists()) {
+            BitBlt(canvas, 0, 0, w, h, background_.dc.get(), 0, 0, SRCCOPY);
+            DrawLabel(canvas, WindowText(), textColor, rc);
+            text_.Create(canvas, w, h);
+            BitBlt(text_.dc.get(), 0, 0, w, h, canvas, 0, 0, SRCCOPY);
+        }
+        // The last text stays empty, so the next query composes again with our own font.
+        paintedOnce_ = true;
+        return;
+    }
+
+    const std::wstring text = WindowText();
+    if (text != lastText_) {
+        BitBlt(canvas, 0, 0, w, h, background_.dc.get(), 0, 0, SRCCOPY);
+        text_.Create(canvas, w, h);
+        if (font_) SelectObject(text_.dc.get(), font_.get());
+        BitBlt(text_.dc.get(), 0, 0, w, h, canvas, 0, 0, SRCCOPY);
+        DrawLabel(text_.dc.get(), text, textColor, rc);
+    }
+    lastText_ = text;
+}
+
+void CSkinStatic::DrawItem(const DRAWITEMSTRUCT& item) {
+    if (!text_.exists()) return;
+    const RECT rc = ClientRect(Hwnd());
+    BitBlt(item.hDC, 0, 0, rc.right, rc.bottom, text_.dc.get(), 0, 0, SRCCOPY);
+}
+
+}  // namespace svt
