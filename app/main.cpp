@@ -1,10 +1,9 @@
 // patcher.exe: the Sorvanta patcher and launcher.
 #include <windows.h>
 
-#include "app/startup_ticket.h"
+#include "app/svt_patcher_app.h"
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    svt::TicketParams ticket;
-    if (!svt::AcceptLaunchTicket(ticket)) return 0;
-    return 0;
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    svt::CSvtPatcherApp app;
+    return app.Run(instance);
 }

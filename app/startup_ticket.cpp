@@ -20,7 +20,12 @@ std::string TicketArgumentOfProcess() {
 std::string SystemLanguageName() {
     wchar_t name[128] = {};
     GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_SENGLANGUAGE, name, 128);
-    return Narrow(name);
+    // The language alone: Windows names it "Chinese" for every Chinese locale, while Wine's
+    // locale table adds the script, as in "Chinese (Simplified)".
+    std::string language = Narrow(name);
+    const size_t qualifier = language.find(" (");
+    if (qualifier != std::string::npos) language.resize(qualifier);
+    return language;
 }
 
 void ShowMessage(void* owner, std::string_view text) {

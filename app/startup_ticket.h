@@ -10,7 +10,8 @@ namespace svt {
 // The first command-line argument as the portal's 8-bit (CP949) bytes; empty when missing.
 std::string TicketArgumentOfProcess();
 
-// English name of the system default locale's language, e.g. "Korean".
+// English name of the system default locale's language without a script or region
+// qualifier, e.g. "Korean", "Chinese".
 std::string SystemLanguageName();
 
 // Checks this process's ticket. A refusal shows its message (if any) in a message box; the
