@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "archive/buffered_archive_file.h"
-#include "archive/staged_file.h"
+#include "framework/staged_file.h"
 #include "framework/text.h"
 
 namespace svt {

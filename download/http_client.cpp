@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "download/http_request.h"
-#include "download/staged_file.h"
+#include "framework/staged_file.h"
 #include "framework/text.h"
 
 namespace svt {

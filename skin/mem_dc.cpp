@@ -18,7 +18,8 @@ CMyMemDC::CMyMemDC(HDC target, const RECT* rect)
     else
         rect_ = *rect;
     memory_.reset(CreateCompatibleDC(target));
-    bitmap_.reset(CreateCompatibleBitmap(target, rect_.right - rect_.left, rect_.bottom - rect_.top));
+    bitmap_.reset(
+        CreateCompatibleBitmap(target, rect_.right - rect_.left, rect_.bottom - rect_.top));
     previousBitmap_ = SelectObject(memory_.get(), bitmap_.get());
     SetWindowOrgEx(memory_.get(), rect_.left, rect_.top, nullptr);
 }

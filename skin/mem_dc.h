@@ -9,7 +9,7 @@
 namespace svt {
 
 class CMyMemDC {
-public:
+  public:
     // Covers `rect` of the target (target coordinates), or the target's clip box when `rect` is
     // null or all zero. On a printer the canvas draws straight on the target.
     explicit CMyMemDC(HDC target, const RECT* rect = nullptr);
@@ -23,7 +23,7 @@ public:
     const RECT& rect() const { return rect_; }
     bool offScreen() const { return offScreen_; }
 
-private:
+  private:
     BitmapHandle bitmap_;
     HGDIOBJ previousBitmap_ = nullptr;
     HDC target_;
@@ -34,7 +34,7 @@ private:
 
 // The progress bar's canvas: always the target's clip box.
 class CMemProgressDC : public CMyMemDC {
-public:
+  public:
     explicit CMemProgressDC(HDC target) : CMyMemDC(target, nullptr) {}
 };
 

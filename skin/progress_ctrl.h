@@ -11,7 +11,7 @@ namespace svt {
 int BarWidth(int position, int lower, int upper, int clientWidth);
 
 class CMyProgressCtrl : public SubclassedWindow {
-public:
+  public:
     CMyProgressCtrl();
 
     // The owner sets colours and bounds directly.
@@ -25,10 +25,10 @@ public:
     int position() const { return position_; }
     int lastBarWidth() const { return lastBarWidth_; }
 
-protected:
+  protected:
     bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
-private:
+  private:
     void Paint();
 
     int position_ = 0;

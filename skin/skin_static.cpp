@@ -45,8 +45,8 @@ void CSkinStatic::PreSubclassWindow() {
 
 void CSkinStatic::CreateTextFont(int height, int width, const std::wstring& face) {
     font_.reset(CreateFontW(height, width, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                            DEFAULT_PITCH, face.c_str()));
+                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
+                            face.c_str()));
 }
 
 std::wstring CSkinStatic::WindowText() const {
@@ -69,8 +69,7 @@ bool CSkinStatic::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
     }
 }
 
-bool CSkinStatic::OnReflectedMessage(UINT message, WPARAM wParam, LPARAM lParam,
-                                     LRESULT& result) {
+bool CSkinStatic::OnReflectedMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     if (message == WM_CTLCOLORSTATIC) {
         Compose(reinterpret_cast<HDC>(wParam));
         result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
@@ -98,7 +97,17 @@ void CSkinStatic::Compose(HDC queried) {
             MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&mine), 2);
             WindowDC parentDc(parent);
             background_.Create(parentDc.get(), w, h);
-            BitBlt(background_.dc.get(), 0, 0, w, h, parentDc.get(), mine.left, mine.top, SRCCOPY);
+            // The parent draws its picture into our surface when it can; what is on the screen
+            // is the fallback (it may not be painted yet when we are first asked).
+            HDC surface = background_.dc.get();
+            POINT origin{};
+            SetViewportOrgEx(surface, -mine.left, -mine.top, &origin);
+            const bool printed =
+                SendMessageW(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(surface),
+                             PRF_CLIENT) != 0;
+            SetViewportOrgEx(surface, origin.x, origin.y, nullptr);
+            if (!printed)
+                BitBlt(surface, 0, 0, w, h, parentDc.get(), mine.left, mine.top, SRCCOPY);
         }
         if (!text_.exists()) {
             BitBlt(canvas, 0, 0, w, h, background_.dc.get(), 0, 0, SRCCOPY);

@@ -24,7 +24,7 @@ struct Surface {
 };
 
 class CSkinStatic : public SubclassedWindow {
-public:
+  public:
     COLORREF textColor = RGB(255, 255, 255);
 
     // Cell height and average width in pixels, normal weight.
@@ -32,11 +32,11 @@ public:
 
     bool OnReflectedMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
-protected:
+  protected:
     void PreSubclassWindow() override;
     bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
-private:
+  private:
     void Compose(HDC queried);
     void DrawItem(const DRAWITEMSTRUCT& item);
     std::wstring WindowText() const;

@@ -5,6 +5,9 @@
 #   tools/patch_server.sh start ROOT PORT WORKDIR   serve ROOT (which holds svtpatch/) on
 #                                                   http://127.0.0.1:PORT/
 #   tools/patch_server.sh stop WORKDIR              stop the server started with WORKDIR
+#
+# With PATCH_SERVER_EXTRA naming a file, its directives are included in the server block (the
+# end-to-end tests route some requests to a fault-injecting server that way).
 set -euo pipefail
 
 usage() {
@@ -13,7 +16,8 @@ usage() {
 }
 
 write_config() {
-    local root=$1 port=$2 work=$3 user_line=
+    local root=$1 port=$2 work=$3 user_line= extra_line=
+    [ -n "${PATCH_SERVER_EXTRA:-}" ] && extra_line="        include $(realpath "$PATCH_SERVER_EXTRA");"
     # nginx's workers drop to "nobody" when the master runs as root; keep the owner's rights.
     [ "$(id -u)" -eq 0 ] && user_line="user root;"
     cat >"$work/nginx.conf" <<CONF
@@ -41,6 +45,7 @@ http {
         listen 127.0.0.1:$port;
         root $root;
         location / { }
+$extra_line
     }
 }
 CONF

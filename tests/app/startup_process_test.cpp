@@ -30,14 +30,29 @@ std::wstring TitleOf(HWND hwnd) {
 
 // The main window of a patcher process, or null when none shows within the time.
 HWND WaitForMainWindow(const ChildProcess& patcher) {
-    HWND window = WaitForWindow(patcher.id(), L"#32770", 30s);
-    return window && TitleOf(window) == kMainWindowTitle ? window : nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    do {
+        for (HWND window : WindowsOfProcess(patcher.id(), L"#32770"))
+            if (TitleOf(window) == kMainWindowTitle) return window;
+        std::this_thread::sleep_for(20ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return nullptr;
 }
 
-// Closes the main window as the system menu would and expects the process to end normally.
+// Closes the main window the way a player does, with its close button and "Yes", and expects
+// the process to end normally. The system close is ignored by design. Without a patch server
+// the run fails on its own and says so; that message is acknowledged.
 void CloseMainWindow(ChildProcess& patcher, HWND window) {
-    PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-    EXPECT_EQ(patcher.Wait(30s), 0u);
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(1004, BN_CLICKED), 0);
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (patcher.Running() && std::chrono::steady_clock::now() < deadline) {
+        for (HWND box : WindowsOfProcess(patcher.id(), L"#32770")) {
+            if (!GetDlgItem(box, 0xFFFF)) continue;  // the main window itself
+            PressButton(box, MessageBoxText(box) == "취소하시겠습니까?" ? IDYES : IDOK);
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(patcher.Wait(5s), 0u);
 }
 
 // True when the process ends by itself within the time without ever showing a window.
@@ -66,8 +81,11 @@ ScreenCapture CapturePainted(HWND window) {
         GetWindowRect(window, &area);
         capture = CaptureScreen(area);
         if (capture.width == 1024 && capture.height == 576 &&
-            GetRValue(capture.at(812, 98)) > 200 && GetBValue(capture.at(812, 98)) > 200)
-            return capture;
+            GetRValue(capture.at(812, 98)) > 200 && GetBValue(capture.at(812, 98)) > 200) {
+            // A window not painted yet is light grey all over: the status band must be dark.
+            const COLORREF band = capture.at(600, 540);
+            if (GetRValue(band) + GetGValue(band) + GetBValue(band) < 120) return capture;
+        }
         std::this_thread::sleep_for(100ms);
     }
     return capture;

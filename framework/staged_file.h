@@ -26,7 +26,7 @@ class StagedFile {
     // Gives the file its access and modification time (when `modified` is given), closes it and
     // moves it over the target. A read-only target is made writable and replaced: a patch must be
     // able to replace read-only files.
-    bool Commit(const FILETIME* modified);
+    bool Commit(const FILETIME* modified = nullptr);
 
   private:
     bool ReplaceTarget();

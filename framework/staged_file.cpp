@@ -1,4 +1,4 @@
-#include "archive/staged_file.h"
+#include "framework/staged_file.h"
 
 #include <atomic>
 #include <limits>

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The patch server of the end-to-end tests: a sample client history published with svt-publish
+# and served by nginx on the build's patch server port, with a side door to the fault-injecting
+# test server. A test makes a file fail by creating a marker below www/faults/:
+#   www/faults/cut/svtpatch/sorvanta/NAME    the body stops after 200,000 bytes
+#   www/faults/slow/svtpatch/sorvanta/NAME   the body trickles (64 KiB every 25 ms)
+#
+#   e2e_server.sh start BUILD_DIR SOURCE_DIR PORT
+#   e2e_server.sh stop BUILD_DIR SOURCE_DIR
+set -euo pipefail
+action=$1 build=$2 source=$3
+state=$build/e2e
+mkdir -p "$state"
+
+stop_fault_server() {
+    [ -f "$state/fault.pid" ] || return 0
+    kill "$(cat "$state/fault.pid")" 2>/dev/null || true
+    rm -f "$state/fault.pid" "$state/fault.port"
+}
+
+case "$action" in
+start)
+    port=$4
+    "$source/tools/patch_server.sh" stop "$state/nginx" || true
+    stop_fault_server
+    # The history is made once; it depends only on the stand-in game.
+    if [ ! -f "$state/history/.complete" ] || [ "$build/tools/Sorvanta.exe" -nt "$state/history/.complete" ]; then
+        rm -rf "$state/history"
+        "$source/tools/make_sample_history.sh" "$state/history" "$build/tools/Sorvanta.exe" >/dev/null
+        touch "$state/history/.complete"
+    fi
+    rm -rf "$state/www"
+    wine "$build/tools/svt-publish.exe" --output "$(winepath -w "$state/www")" \
+        --patcher "$(winepath -w "$build/app/patcher.exe")" --patcher-version 1 \
+        "$(winepath -w "$state/history")" >"$state/publish.log" 2>&1 || { cat "$state/publish.log"; exit 1; }
+    cp -a "$state/www" "$state/www.pristine"
+
+    rm -f "$state/fault.port"
+    setsid /usr/bin/python3 "$source/tests/servers/http_test_server.py" --root "$state/www" \
+        --port-file "$state/fault.port" --lifetime 3600 >"$state/fault.log" 2>&1 </dev/null &
+    echo $! >"$state/fault.pid"
+    for _ in $(seq 100); do [ -s "$state/fault.port" ] && break; sleep 0.1; done
+    fault_port=$(cat "$state/fault.port")
+
+    cat >"$state/faults.conf" <<CONF
+location /svtpatch/sorvanta/ {
+    if (-f \$document_root/faults/cut\$uri) {
+        rewrite ^ /cut/200000\$uri break;
+        proxy_pass http://127.0.0.1:$fault_port;
+    }
+    if (-f \$document_root/faults/slow\$uri) {
+        rewrite ^ /slow/e2e\$uri break;
+        proxy_pass http://127.0.0.1:$fault_port;
+    }
+}
+CONF
+    PATCH_SERVER_EXTRA="$state/faults.conf" "$source/tools/patch_server.sh" start "$state/www" "$port" "$state/nginx"
+    ;;
+stop)
+    "$source/tools/patch_server.sh" stop "$state/nginx" || true
+    stop_fault_server
+    ;;
+esac
