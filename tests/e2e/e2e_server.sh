@@ -5,11 +5,12 @@
 #   www/faults/cut/svtpatch/sorvanta/NAME    the body stops after 200,000 bytes
 #   www/faults/slow/svtpatch/sorvanta/NAME   the body trickles (64 KiB every 25 ms)
 #
-#   e2e_server.sh start BUILD_DIR SOURCE_DIR PORT
-#   e2e_server.sh stop BUILD_DIR SOURCE_DIR
+#   e2e_server.sh start BUILD_DIR SOURCE_DIR PORT [STATE_DIR]
+#   e2e_server.sh stop BUILD_DIR SOURCE_DIR [STATE_DIR]
+# STATE_DIR (default BUILD_DIR/e2e) holds the history, the served tree and the servers' files.
 set -euo pipefail
 action=$1 build=$2 source=$3
-state=$build/e2e
+if [ "$action" = start ]; then state=${5:-$build/e2e}; else state=${4:-$build/e2e}; fi
 mkdir -p "$state"
 
 stop_fault_server() {
