@@ -1,6 +1,7 @@
 // Whole patch runs: patcher.exe under Wine and Xvfb, nginx serving the published history.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 
@@ -63,6 +64,21 @@ TEST(PatchRunTest, ArchiveMissingOnTheServerEndsWithExitCodeOne) {
     EXPECT_EQ(result.messages, std::vector<std::string>{kDownloadFailed});
     EXPECT_EQ(client.Registry().version, 6001u);
     EXPECT_FALSE(test::FileExists(client / L"VERSION.CFG"));
+    EXPECT_FALSE(GameStartRecord(client, 1s).has_value());
+}
+
+TEST(PatchRunTest, ManifestThatCannotBeFetchedIsTriedThreeTimesThenGivenUp) {
+    ServedTreeChange change;
+    change.Remove(L"Update.ini");
+    InstalledClient client(L"6001", 6001, 1);
+    const ServerLog log;
+    const RunResult result = RunToEnd(client, kTicket);
+    EXPECT_EQ(result.exitCode, 0u);
+    EXPECT_EQ(result.messages, std::vector<std::string>{kDownloadFailed});
+    const std::vector<std::string> requests = log.Requests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "Update.ini"), 3);
+    EXPECT_EQ(client.Registry().version, 6001u);
+    EXPECT_FALSE(test::FileExists(client / L"Update.ini"));
     EXPECT_FALSE(GameStartRecord(client, 1s).has_value());
 }
 
