@@ -92,17 +92,7 @@ void PatchRun::StartRepairDownloads() {
         Refresh();
     }
     display_.RepairStart(total);
-    window_.ShowBar(kIdFileBar, display_.fileBar);
-    window_.ShowBar(kIdOverallBar, display_.overallBar);
-    Refresh();
-
-    const std::optional<std::uint64_t> free = FreeBytesOfFolder(versions_->gameFolder);
-    if (free && !HasEnoughSpace(*free, total)) {
-        FailRun(kMsgDiskFull);
-        return;
-    }
-    display_.startTick = GetTickCount();
-    NextDownload();
+    if (PrepareTransfers(total)) NextDownload();
 }
 
 void PatchRun::RepairCompletion() {

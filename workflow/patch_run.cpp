@@ -154,22 +154,25 @@ void PatchRun::DownloadStep() {
     for (const UpdateFileInfo& item : versions_->patchPlan)
         total += QueueDownload(item.name, item.localPath);
     display_.DownloadStart(total, downloadQueue_.size(), versions_->patchCount);
-    window_.ShowBar(kIdFileBar, display_.fileBar);
-    window_.ShowBar(kIdOverallBar, display_.overallBar);
-    Refresh();
-
-    const std::optional<std::uint64_t> free = FreeBytesOfFolder(versions_->gameFolder);
-    // A volume that cannot report its free space is not held against the player.
-    if (free && !HasEnoughSpace(*free, total)) {
-        FailRun(kMsgDiskFull);
-        return;
-    }
-
-    display_.startTick = GetTickCount();
+    if (!PrepareTransfers(total)) return;
     if (!NextDownload() && autoStart_ != 0 && PatcherIsCurrent()) {
         gameReady_ = true;
         RequestClose();
     }
+}
+
+bool PatchRun::PrepareTransfers(std::uint32_t total) {
+    window_.ShowBar(kIdFileBar, display_.fileBar);
+    window_.ShowBar(kIdOverallBar, display_.overallBar);
+    Refresh();
+    const std::optional<std::uint64_t> free = FreeBytesOfFolder(versions_->gameFolder);
+    // A volume that cannot report its free space is not held against the player.
+    if (free && !HasEnoughSpace(*free, total)) {
+        FailRun(kMsgDiskFull);
+        return false;
+    }
+    display_.startTick = GetTickCount();
+    return true;
 }
 
 std::uint32_t PatchRun::QueueDownload(const std::string& remote, const std::string& local) {

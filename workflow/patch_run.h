@@ -93,6 +93,9 @@ class PatchRun {
     void ShowReady();
     void ManifestStep();
     void DownloadStep();
+    // Shows the bars of a new set of transfers and checks the disk space (message 6 when it is
+    // short); then the remaining-time estimate starts. False when the run ends here.
+    bool PrepareTransfers(std::uint32_t total);
     void PatchCompletion();
     void RepairCompletion();
     void CancelAndClose();
