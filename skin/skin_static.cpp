@@ -129,6 +129,9 @@ void CSkinStatic::Compose(HDC queried) {
         DrawLabel(text_.dc.get(), text, textColor, rc);
     }
     lastText_ = text;
+    // The canvas reaches the screen before DrawItem does: let it carry the finished label rather
+    // than an empty bitmap, so the label never flashes black.
+    BitBlt(canvas, 0, 0, w, h, text_.dc.get(), 0, 0, SRCCOPY);
 }
 
 void CSkinStatic::DrawItem(const DRAWITEMSTRUCT& item) {
