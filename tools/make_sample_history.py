@@ -5,11 +5,16 @@ Every build is complete (a few megabytes, many files, sub-folders, Korean names)
 stand-in game Sorvanta.exe with a trailer naming its version, so each build's executable differs.
 The content is the same on every run.
 
-  make_sample_history.py DEST SORVANTA_EXE
+With --archive-mb N the builds also carry bulk content, many small files and a few large ones,
+of which every version step replaces and adds enough that the three step archives together hold
+about N MB (for benchmarks). Files a build keeps unchanged are hard links to the previous build's.
+
+  make_sample_history.py [--archive-mb N] DEST SORVANTA_EXE
 """
+import argparse
+import os
 import random
 import shutil
-import sys
 from pathlib import Path
 
 VERSIONS = [6000, 6001, 6002, 6003]
@@ -66,27 +71,106 @@ def next_build(files, version):
     return files
 
 
-def write_build(folder, files, game_exe, version):
+# --- Bulk content ------------------------------------------------------------------------------
+
+BULK_FOLDERS = ["DATA/map", "DATA/지형", "DATA/item", "SOUND/voice", "SOUND/effect/bulk",
+                "SCRIPT/quest", "ABM/fx", "DATA/ui"]
+BULK_SMALL_SHARE = 0.25  # of a step's bytes that go to small files; the rest to large ones
+BULK_SMALL_AVERAGE = 16 * 1024
+BULK_LARGE_FILES = 4
+BULK_LARGE_PER_STEP = 2
+BULK_REPLACED_SHARE = 0.8  # of a step's small files that replace existing ones; the rest are new
+
+
+class BulkPlan:
+    def __init__(self, archive_mb):
+        step = archive_mb * 2**20 // (len(VERSIONS) - 1)
+        self.small_per_step = max(1, int(step * BULK_SMALL_SHARE) // BULK_SMALL_AVERAGE)
+        small_bytes = self.small_per_step * BULK_SMALL_AVERAGE
+        self.large_size = max(1, (step - small_bytes) // BULK_LARGE_PER_STEP)
+
+
+def small_file(name, seed):
+    rnd = random.Random(seed)
+    size = rnd.randint(1024, 2 * BULK_SMALL_AVERAGE - 1024)
+    # Scripts are text and compress; the rest is packed game data that does not.
+    return script(seed, size // 40) if name.endswith(".lua") else blob(seed, size)
+
+
+def small_name(index, folder=None):
+    folder = folder or BULK_FOLDERS[index % len(BULK_FOLDERS)]
+    extension = ".lua" if folder.startswith("SCRIPT") else ".dat"
+    return f"{folder}/f{index:05d}{extension}"
+
+
+def add_bulk_base(files, plan):
+    files = dict(files)
+    for i in range(2 * plan.small_per_step):
+        name = small_name(i)
+        files[name] = small_file(name, f"small{i}")
+    for j in range(BULK_LARGE_FILES):
+        files[f"DATA/large/world{j}.pak"] = blob(f"world{j}", plan.large_size)
+    return files
+
+
+def add_bulk_step(files, plan, step):
+    files = dict(files)
+    rnd = random.Random(f"step{step}")
+    existing = sorted(name for name in files if name.endswith((".dat", ".lua")) and "/f" in name)
+    replaced = int(plan.small_per_step * BULK_REPLACED_SHARE)
+    for name in rnd.sample(existing, min(replaced, len(existing))):
+        files[name] = small_file(name, f"{name}-{step}")
+    for i in range(plan.small_per_step - replaced):
+        name = small_name(i, f"DATA/event{step}")
+        files[name] = small_file(name, f"{name}-{step}")
+    for k in range(BULK_LARGE_PER_STEP):
+        j = (step * BULK_LARGE_PER_STEP + k) % BULK_LARGE_FILES
+        files[f"DATA/large/world{j}.pak"] = blob(f"world{j}-{step}", plan.large_size)
+    return files
+
+
+# --- Writing ---------------------------------------------------------------------------------
+
+def write_build(folder, files, game_exe, version, previous=None):
+    """`previous` (folder, files): files whose content is the very same object become links."""
     if folder.exists():
         shutil.rmtree(folder)
     for name, data in files.items():
         path = folder / name
         path.parent.mkdir(parents=True, exist_ok=True)
-        path.write_bytes(data)
+        if previous and previous[1].get(name) is data:
+            os.link(previous[0] / name, path)
+        else:
+            path.write_bytes(data)
     (folder / "Sorvanta.exe").write_bytes(game_exe + f"\nSORVANTA-BUILD {version}\n".encode())
 
 
+def parse_arguments():
+    parser = argparse.ArgumentParser(description="Writes a sample history of client builds.")
+    parser.add_argument("--archive-mb", type=int, default=0,
+                        help="add bulk content: about this many MB in the step archives together")
+    parser.add_argument("dest", type=Path)
+    parser.add_argument("sorvanta_exe", type=Path)
+    return parser.parse_args()
+
+
 def main():
-    if len(sys.argv) != 3:
-        sys.exit("usage: make_sample_history.py DEST SORVANTA_EXE")
-    dest, exe = Path(sys.argv[1]), Path(sys.argv[2])
-    game_exe = exe.read_bytes()
+    args = parse_arguments()
+    game_exe = args.sorvanta_exe.read_bytes()
+    plan = BulkPlan(args.archive_mb) if args.archive_mb > 0 else None
     files = base_build()
-    for version in VERSIONS:
-        if version != VERSIONS[0]:
+    if plan:
+        files = add_bulk_base(files, plan)
+    previous = None
+    for step, version in enumerate(VERSIONS):
+        if step:
             files = next_build(files, version)
-        write_build(dest / str(version), files, game_exe, version)
-    print(f"sample history {VERSIONS[0]}..{VERSIONS[-1]} written to {dest}")
+            if plan:
+                files = add_bulk_step(files, plan, step)
+        folder = args.dest / str(version)
+        write_build(folder, files, game_exe, version, previous if plan else None)
+        previous = (folder, files)
+    print(f"sample history {VERSIONS[0]}..{VERSIONS[-1]} written to {args.dest}")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,256 @@
+#!/usr/bin/env bash
+# Whole patch run benchmark: patcher.exe (under Wine, on a display of its own) brings a client from
+# the oldest to the newest build of a generated history of a few hundred MB served by nginx, from
+# its start until it has ended and the stand-in game has recorded its start; against the same work
+# done natively: curl fetching the same archives and unzip -o -q of each into a copy of the same
+# client. Both results must hold the same files. Prints both times and their ratio.
+#
+#   bench/patch_run.sh BUILD_DIR      (run by ./run bench, which exports the Wine prefix)
+#
+# SVT_BENCH_ARCHIVE_MB sets the archives' total size (default 300), SVT_BENCH_ROUNDS the number
+# of rounds, each one run of both (default 2; the best of each is reported).
+set -euo pipefail
+
+BUILD_DIR=$(cd "${1:?usage: patch_run.sh BUILD_DIR}" && pwd)
+SOURCE_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+ARCHIVE_MB=${SVT_BENCH_ARCHIVE_MB:-300}
+ROUNDS=${SVT_BENCH_ROUNDS:-2}
+REGISTRY='HKCU\Software\SORVANTA'
+TICKET_TEXT="a b c d e f g @PEL"
+PATCHER_TIMEOUT=600  # seconds; a patcher that shows a message box waits for ever
+# What only the patcher writes into the game folder: left out of the comparison.
+OWN_FILES=(patcher.exe VERSION.CFG game_started.txt)
+
+fail() {
+    echo "patch run: $*" >&2
+    exit 1
+}
+
+for exe in app/patcher.exe tools/svt-publish.exe tools/svt-ticket.exe tools/Sorvanta.exe; do
+    [ -f "$BUILD_DIR/$exe" ] || fail "$BUILD_DIR/$exe not built"
+done
+[ -n "${WINEPREFIX:-}" ] || fail "no Wine prefix: run it through ./run bench"
+
+# The patcher talks to the host it was built with; the server must be there.
+patch_host=$(sed -n 's/^SVT_PATCH_HOST:[A-Z]*=//p' "$BUILD_DIR/CMakeCache.txt")
+[[ "$patch_host" =~ ^127\.0\.0\.1:([0-9]+)$ ]] ||
+    fail "the patcher was built for the patch server '$patch_host', not one on 127.0.0.1:PORT"
+PORT=${BASH_REMATCH[1]}
+if [ -n "$(ss -Hltn "( sport = :$PORT )")" ]; then
+    fail "port $PORT is taken (another patch server, perhaps the end-to-end tests); the patcher" \
+        "is built to talk to 127.0.0.1:$PORT, so this benchmark needs it: try again later"
+fi
+
+WORK=$(mktemp -d /tmp/svt-bench-patch-run.XXXXXX)
+HISTORY=$WORK/history
+SERVED=$WORK/www/svtpatch/sorvanta
+# The patcher puts a shortcut on the prefix's desktop, which Wine may link to a host folder.
+SHORTCUT=$(readlink -f "$WINEPREFIX/drive_c/users/$(id -un)/Desktop")/소르반타.url
+[ -e "$SHORTCUT" ] && shortcut_was_there=1 || shortcut_was_there=
+XVFB_PID=
+PATCHER_PID=
+
+cleanup() {
+    set +e
+    [ -n "$PATCHER_PID" ] && kill "$PATCHER_PID" 2>/dev/null
+    "$SOURCE_DIR/tools/patch_server.sh" stop "$WORK/nginx" >/dev/null 2>&1
+    wine reg delete "$REGISTRY" /f >/dev/null 2>&1
+    [ -z "$shortcut_was_there" ] && rm -f "$SHORTCUT"
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+now() { date +%s.%N; }
+elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
+winpath() { winepath -w "$1" 2>/dev/null; }
+best() { printf '%s\n' "$@" | sort -g | head -1; }
+
+start_xvfb() {
+    local n
+    for n in $(seq 91 120); do
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        XVFB_PID=$!
+        for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+        export DISPLAY=":$n"
+        return 0
+    done
+    fail "no free X display"
+}
+
+publish_history() {
+    echo "patch run: generating a client history with about $ARCHIVE_MB MB of patch archives"
+    python3 "$SOURCE_DIR/tools/make_sample_history.py" --archive-mb "$ARCHIVE_MB" "$HISTORY" \
+        "$BUILD_DIR/tools/Sorvanta.exe" >/dev/null
+    wine "$BUILD_DIR/tools/svt-publish.exe" --output "$(winpath "$WORK/www")" \
+        --patcher "$(winpath "$BUILD_DIR/app/patcher.exe")" --patcher-version 1 \
+        "$(winpath "$HISTORY")" >"$WORK/publish.log" 2>&1 || {
+        cat "$WORK/publish.log" >&2
+        fail "publishing failed"
+    }
+}
+
+start_server() {
+    "$SOURCE_DIR/tools/patch_server.sh" start "$WORK/www" "$PORT" "$WORK/nginx" >/dev/null
+    # Make sure that what answers on the port is this server.
+    curl -s -f "http://127.0.0.1:$PORT/svtpatch/sorvanta/Update.ini" | cmp -s - "$SERVED/Update.ini" ||
+        fail "the server on port $PORT does not serve this benchmark's files"
+}
+
+# The oldest build, the newest build and the archives that bring one to the other, in order.
+OLDEST=
+NEWEST=
+ARCHIVES=()
+find_versions() {
+    OLDEST=$(ls "$HISTORY" | sort -n | head -1)
+    NEWEST=$(ls "$HISTORY" | sort -n | tail -1)
+    local path archive version
+    for path in "$SERVED"/SORVANTA?????.zip; do
+        archive=${path##*/}
+        version=$((10#${archive:8:5}))
+        [ "$version" -gt "$OLDEST" ] && [ "$version" -le "$NEWEST" ] && ARCHIVES+=("$archive")
+    done
+    [ ${#ARCHIVES[@]} -gt 0 ] || fail "no patch archives were published"
+}
+
+install_client() {
+    local folder=$1
+    rm -rf "$folder" && mkdir -p "$folder"
+    cp -a "$HISTORY/$OLDEST/." "$folder/"
+    cp "$BUILD_DIR/app/patcher.exe" "$folder/"
+}
+
+register_client() {
+    local folder=$1 value
+    wine reg delete "$REGISTRY" /f >/dev/null 2>&1 || true
+    wine reg add "$REGISTRY" /v PATH /t REG_SZ /d "$(winpath "$folder")\\Sorvanta.exe" /f >/dev/null 2>&1
+    for value in VERSION:"$OLDEST" PatcherVersion:1 AUTOSTART:1 CHECKVERSION:"$OLDEST"; do
+        wine reg add "$REGISTRY" /v "${value%%:*}" /t REG_DWORD /d "${value##*:}" /f >/dev/null 2>&1
+    done
+}
+
+registry_version() {
+    local hex
+    hex=$(wine reg query "$REGISTRY" /v VERSION 2>/dev/null | tr -d '\r' | awk '$1 == "VERSION" { print $3 }')
+    [ -n "$hex" ] && printf '%d' "$hex"
+}
+
+# A message box of the patcher waits for an answer that never comes.
+shows_message_box() {
+    local window
+    for window in $(xdotool search --onlyvisible --pid "$PATCHER_PID" 2>/dev/null); do
+        [ "$(xdotool getwindowname "$window" 2>/dev/null)" = Sorvanta ] && return 0
+    done
+    return 1
+}
+
+give_up_on_patcher() {
+    local shot=$BUILD_DIR/bench-patch-run.png
+    import -display "$DISPLAY" -window root "$shot" 2>/dev/null || true
+    kill "$PATCHER_PID" 2>/dev/null || true
+    fail "$1; screenshot: $shot"
+}
+
+# Sets SECONDS_TAKEN to the time from the patcher's start until it has ended and the game has
+# recorded its start.
+run_patcher() {
+    local client=$WORK/client-patcher ticket=$1 t0 t1 code=0 checked_at=0 second log_start
+    install_client "$client"
+    register_client "$client"
+    log_start=$(wc -l <"$WORK/nginx/access.log")
+    t0=$(now)
+    (cd "$client" && exec wine "$client/patcher.exe" "$ticket" >/dev/null 2>&1) &
+    PATCHER_PID=$!
+    while kill -0 "$PATCHER_PID" 2>/dev/null; do
+        sleep 0.02
+        second=$(date +%s)
+        [ $((second - ${t0%.*})) -lt "$PATCHER_TIMEOUT" ] ||
+            give_up_on_patcher "the patcher did not end within $PATCHER_TIMEOUT s"
+        # Looking for windows costs; once a second is enough to notice a message box.
+        if [ "$second" -ne "$checked_at" ]; then
+            checked_at=$second
+            ! shows_message_box || give_up_on_patcher "the patcher shows a message box"
+        fi
+    done
+    wait "$PATCHER_PID" || code=$?
+    PATCHER_PID=
+    [ "$code" -eq 0 ] || fail "the patcher ended with exit code $code"
+    for _ in $(seq 1500); do
+        [ -f "$client/game_started.txt" ] && break
+        sleep 0.02
+    done
+    t1=$(now)
+    [ -f "$client/game_started.txt" ] || fail "the patcher ended but the game was not started"
+    check_patcher_result "$client" "$log_start"
+    SECONDS_TAKEN=$(elapsed "$t0" "$t1")
+}
+
+check_patcher_result() {
+    local client=$1 log_start=$2 version fetched
+    version=$(registry_version)
+    [ "$version" = "$NEWEST" ] || fail "the registry holds version ${version:-(none)}, not $NEWEST"
+    [ "$(cat "$client/VERSION.CFG" 2>/dev/null)" = "$NEWEST" ] || fail "VERSION.CFG is not $NEWEST"
+    fetched=$(tail -n +"$((log_start + 1))" "$WORK/nginx/access.log" |
+              grep -o 'GET /svtpatch/sorvanta/SORVANTA[0-9]*\.zip' | sed 's|.*/||' | sort -u)
+    [ "$fetched" = "$(printf '%s\n' "${ARCHIVES[@]}")" ] ||
+        fail "the patcher fetched other archives than ${ARCHIVES[*]}: $(tr '\n' ' ' <<<"$fetched")"
+}
+
+# Sets SECONDS_TAKEN to the time curl and unzip take for the same archives.
+run_baseline() {
+    local client=$WORK/client-native downloads=$WORK/downloads t0 t1 archive args=()
+    install_client "$client"
+    rm -rf "$downloads" && mkdir "$downloads"
+    for archive in "${ARCHIVES[@]}"; do
+        args+=(-o "$downloads/$archive" "http://127.0.0.1:$PORT/svtpatch/sorvanta/$archive")
+    done
+    t0=$(now)
+    curl -s -f "${args[@]}" || fail "curl could not fetch the archives"
+    for archive in "${ARCHIVES[@]}"; do
+        unzip -o -q "$downloads/$archive" -d "$client" || fail "unzip failed on $archive"
+    done
+    t1=$(now)
+    SECONDS_TAKEN=$(elapsed "$t0" "$t1")
+}
+
+compare_results() {
+    local excludes=() name
+    for name in "${OWN_FILES[@]}"; do excludes+=(-x "$name"); done
+    diff -r -q "${excludes[@]}" "$WORK/client-native" "$WORK/client-patcher" >&2 ||
+        fail "the patcher's game folder differs from unzip's"
+}
+
+start_xvfb
+wine cmd /c exit >/dev/null 2>&1 </dev/null || true  # Wine's desktop process, on our display
+publish_history
+find_versions
+start_server
+TICKET=$(wine "$BUILD_DIR/tools/svt-ticket.exe" 12 "$TICKET_TEXT" | tr -d '\r')
+
+# Alternating rounds, the best of each: the first round also warms the caches.
+native_times=() patcher_times=()
+for round in $(seq "$ROUNDS"); do
+    run_baseline
+    native_times+=("$SECONDS_TAKEN")
+    run_patcher "$TICKET"
+    patcher_times+=("$SECONDS_TAKEN")
+    compare_results
+    echo "patch run: round $round: curl + unzip ${native_times[-1]} s, patcher ${patcher_times[-1]} s"
+done
+
+archive_mb=$(cd "$SERVED" && du -cm --apparent-size "${ARCHIVES[@]}" | tail -1 | cut -f1)
+entries=0
+for archive in "${ARCHIVES[@]}"; do
+    entries=$((entries + $(unzip -Z1 "$SERVED/$archive" | grep -vc '/$')))
+done
+client_files=$(find "$HISTORY/$OLDEST" -type f | wc -l)
+client_mb=$(du -sm --apparent-size "$HISTORY/$OLDEST" | cut -f1)
+native=$(best "${native_times[@]}")
+patcher=$(best "${patcher_times[@]}")
+printf 'patch run: client %s (%d files, %d MB) to %s: %d archives, %d MB, %d files\n' \
+    "$OLDEST" "$client_files" "$client_mb" "$NEWEST" "${#ARCHIVES[@]}" "$archive_mb" "$entries"
+printf 'patch run: curl + unzip -o -q     %7.2f s\n' "$native"
+printf 'patch run: patcher.exe, whole run %7.2f s (under Wine: start to end and game started)\n' "$patcher"
+awk -v p="$patcher" -v n="$native" 'BEGIN { printf "patch run: ratio patcher/baseline %.2f\n", p / n }'
