@@ -83,10 +83,9 @@ bool HTTPClient::FetchNow(const std::string& url, const std::string& localPath) 
 
 std::uint32_t HTTPClient::QuerySize(const std::string& url, UpdateFileInfo* item) {
     if (!connected()) return 0;
-    // The body is not read: closing the request ends it.
-    const InetHandle request = OpenFreshUrl(session_.get(), url);
-    if (!request) return 0;
-    const auto length = ResponseContentLength(request.get());
+    const HeadResponse head = OpenFreshHead(session_.get(), url);
+    if (!head) return 0;
+    const auto length = ResponseContentLength(head.request.get());
     if (!length) return 0;
     if (item) item->size = *length;
     return *length;

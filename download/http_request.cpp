@@ -28,6 +28,36 @@ InetHandle OpenFreshUrl(HINTERNET session, const std::string& url) {
     return request;
 }
 
+HeadResponse OpenFreshHead(HINTERNET session, const std::string& url) {
+    const std::wstring wide = Widen(url);
+    wchar_t host[256] = {};
+    wchar_t path[2048] = {};
+    wchar_t extra[1024] = {};
+    URL_COMPONENTSW parts{};
+    parts.dwStructSize = sizeof parts;
+    parts.lpszHostName = host;
+    parts.dwHostNameLength = 256;
+    parts.lpszUrlPath = path;
+    parts.dwUrlPathLength = 2048;
+    parts.lpszExtraInfo = extra;
+    parts.dwExtraInfoLength = 1024;
+    if (!InternetCrackUrlW(wide.c_str(), 0, 0, &parts)) return {};
+
+    HeadResponse head;
+    head.connection.reset(InternetConnectW(session, host, parts.nPort, nullptr, nullptr,
+                                           INTERNET_SERVICE_HTTP, 0, kRequestContext));
+    if (!head.connection) return {};
+    const std::wstring object = std::wstring(path) + extra;
+    const DWORD secure = parts.nScheme == INTERNET_SCHEME_HTTPS ? INTERNET_FLAG_SECURE : 0;
+    head.request.reset(HttpOpenRequestW(head.connection.get(), L"HEAD", object.c_str(), nullptr,
+                                        nullptr, nullptr, kFreshRequestFlags | secure,
+                                        kRequestContext));
+    if (!head.request || !HttpSendRequestW(head.request.get(), nullptr, 0, nullptr, 0) ||
+        !IsSuccessStatus(head.request.get()))
+        return {};
+    return head;
+}
+
 std::optional<std::uint32_t> ResponseContentLength(HINTERNET request) {
     wchar_t text[2048] = {};
     DWORD size = sizeof(text) - sizeof(wchar_t);

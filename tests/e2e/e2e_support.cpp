@@ -251,8 +251,12 @@ std::vector<std::string> ServerLog::Requests() const {
     std::this_thread::sleep_for(200ms);
     const std::string log = test::ReadFileBytes(AccessLog()).substr(start_);
     std::vector<std::string> requests;
-    const std::string marker = "GET /svtpatch/sorvanta/";
+    // Size queries are HEAD requests, downloads GET requests; both name the file.
+    const std::string marker = " /svtpatch/sorvanta/";
     for (size_t at = log.find(marker); at != std::string::npos; at = log.find(marker, at + 1)) {
+        const size_t verb = log.rfind('"', at);
+        const std::string method = log.substr(verb + 1, at - verb - 1);
+        if (method != "GET" && method != "HEAD") continue;
         const size_t begin = at + marker.size();
         requests.push_back(log.substr(begin, log.find(' ', begin) - begin));
     }

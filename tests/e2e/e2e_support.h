@@ -116,7 +116,7 @@ std::optional<std::string> GameStartRecord(const InstalledClient& client,
 class ServerLog {
   public:
     ServerLog();
-    // Request paths below /svtpatch/sorvanta/ in order, e.g. "package/DATA/x.pak".
+    // Request paths below /svtpatch/sorvanta/ in order (GET and HEAD), e.g. "package/DATA/x.pak".
     std::vector<std::string> Requests() const;
 
   private:
