@@ -8,6 +8,9 @@ namespace svt {
 
 inline constexpr int kMessageCount = 13;
 
+// The caption of every message box the program shows.
+inline constexpr wchar_t kMessageBoxCaption[] = L"Sorvanta";
+
 enum MessageIndex : int {
     kMsgConnectFailed = 0,
     kMsgConnected = 1,

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "app/message_table.h"
 #include "framework/text.h"
 
 namespace svt {
@@ -29,7 +30,7 @@ std::string SystemLanguageName() {
 }
 
 void ShowMessage(void* owner, std::string_view text) {
-    MessageBoxW(static_cast<HWND>(owner), Widen(text).c_str(), L"Sorvanta", MB_OK);
+    MessageBoxW(static_cast<HWND>(owner), Widen(text).c_str(), kMessageBoxCaption, MB_OK);
 }
 
 bool AcceptLaunchTicket(TicketParams& params) {

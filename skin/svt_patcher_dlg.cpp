@@ -10,6 +10,7 @@
 #include "download/transfer_notify.h"
 #include "app/launch_context.h"
 #include "framework/gdiplus_headers.h"
+#include "app/message_table.h"
 #include "framework/text.h"
 #include "framework/gdiplus_image.h"
 #include "resources/resource_ids.h"
@@ -126,7 +127,7 @@ void CSvtPatcherDlg::SetAutoStartSwitch(bool on) {
 }
 
 int CSvtPatcherDlg::Ask(const std::string& text, UINT type) {
-    return MessageBoxW(Hwnd(), Widen(text).c_str(), L"Sorvanta", type);
+    return MessageBoxW(Hwnd(), Widen(text).c_str(), kMessageBoxCaption, type);
 }
 
 void CSvtPatcherDlg::DeliverPendingMessages() { svt::DeliverPendingMessages(); }

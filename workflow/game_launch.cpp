@@ -10,6 +10,7 @@
 
 #include "build_config.h"
 #include "framework/text.h"
+#include "framework/unique_handle.h"
 #include "settings/game_settings.h"
 #include "version/version_manager.h"
 #include "workflow/local_files.h"
@@ -65,15 +66,12 @@ std::wstring LowerExtension(const std::wstring& path) {
 bool WriteUrlFile(const std::wstring& path, const std::string& target, const std::string& icon) {
     std::string text = "[InternetShortcut]\r\nURL=" + target + "\r\n";
     if (!icon.empty()) text += "IconFile=" + icon + "\r\nIconIndex=0\r\n";
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    const FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
-    const bool ok =
-        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-        written == text.size();
-    CloseHandle(file);
-    return ok;
+    return file &&
+           WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+           written == text.size();
 }
 
 bool SaveThroughShellLink(IShellLinkW* link, IPersistFile* file, const std::wstring& target,

@@ -318,20 +318,25 @@ void PatchRun::ConfirmClose() {
 }
 
 void PatchRun::CancelAndClose() {
-    if (downloads_ && downloads_->currentJob) downloads_->currentJob->StopAll();
-    while (!extractionQueue_.empty()) {
-        DeleteFileW(Widen(extractionQueue_.front()).c_str());
-        extractionQueue_.pop_front();
-    }
+    CDownload* job = downloads_ ? downloads_->currentJob.get() : nullptr;
+    if (job) job->StopAll();
+    DeleteQueuedArchives();
     if (versions_) {
+        const std::string folder = CurrentDirectory();
         for (const UpdateFileInfo& item : versions_->patchPlan) {
-            if (downloads_ && downloads_->currentJob) downloads_->currentJob->Cancel(item.name);
-            DeleteFileW(Widen(CurrentDirectory() + "\\" + item.name).c_str());
+            if (job) job->Cancel(item.name);
+            DeleteFileW(Widen(folder + "\\" + item.name).c_str());
         }
     }
     runEnded_ = true;
     gameReady_ = false;
     RequestClose();
+}
+
+// Downloaded archives that were never extracted.
+void PatchRun::DeleteQueuedArchives() {
+    for (const std::string& name : extractionQueue_) DeleteFileW(Widen(name).c_str());
+    extractionQueue_.clear();
 }
 
 bool PatchRun::OnClose() {
@@ -352,13 +357,11 @@ void PatchRun::ClosingSequence() {
     Refresh();
     ExtractPendingArchives();
     LaunchGame();
-    while (!extractionQueue_.empty()) {
-        DeleteFileW(Widen(extractionQueue_.front()).c_str());
-        extractionQueue_.pop_front();
-    }
+    DeleteQueuedArchives();
     if (versions_) {
+        const std::string folder = CurrentDirectory();
         for (const UpdateFileInfo& item : versions_->patchPlan)
-            DeleteFileW(Widen(CurrentDirectory() + "\\" + item.name).c_str());
+            DeleteFileW(Widen(folder + "\\" + item.name).c_str());
         versions_.reset();
     }
     downloads_.reset();

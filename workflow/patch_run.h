@@ -99,6 +99,7 @@ class PatchRun {
     void PatchCompletion();
     void RepairCompletion();
     void CancelAndClose();
+    void DeleteQueuedArchives();
     void ClosingSequence();
     void RemoveSelfUpdateLeftovers();
 

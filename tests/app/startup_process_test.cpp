@@ -47,7 +47,7 @@ void CloseMainWindow(ChildProcess& patcher, HWND window) {
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (patcher.Running() && std::chrono::steady_clock::now() < deadline) {
         for (HWND box : WindowsOfProcess(patcher.id(), L"#32770")) {
-            if (!GetDlgItem(box, 0xFFFF)) continue;  // the main window itself
+            if (!IsMessageBox(box)) continue;  // the main window itself
             PressButton(box, MessageBoxText(box) == "취소하시겠습니까?" ? IDYES : IDOK);
         }
         std::this_thread::sleep_for(50ms);

@@ -40,13 +40,11 @@ void ListFiles(const std::wstring& root, const std::wstring& relative,
     FindClose(find);
 }
 
-bool IsMessageBox(HWND window) { return GetDlgItem(window, 0xFFFF) != nullptr; }
-
 HWND WaitForTopLevel(DWORD pid, bool messageBox, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     do {
         for (HWND window : test::WindowsOfProcess(pid, L"#32770"))
-            if (IsMessageBox(window) == messageBox) return window;
+            if (test::IsMessageBox(window) == messageBox) return window;
         std::this_thread::sleep_for(20ms);
     } while (std::chrono::steady_clock::now() < deadline);
     return nullptr;

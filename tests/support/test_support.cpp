@@ -10,8 +10,12 @@
 
 namespace svt::test {
 
-std::wstring BuildPath(const std::wstring& relative) { return std::wstring(SVT_BUILD_DIR) + L"\\" + relative; }
-std::wstring SourcePath(const std::wstring& relative) { return std::wstring(SVT_SOURCE_DIR) + L"\\" + relative; }
+std::wstring BuildPath(const std::wstring& relative) {
+    return std::wstring(SVT_BUILD_DIR) + L"\\" + relative;
+}
+std::wstring SourcePath(const std::wstring& relative) {
+    return std::wstring(SVT_SOURCE_DIR) + L"\\" + relative;
+}
 
 TempDir::TempDir() {
     static std::atomic<int> counter{0};
@@ -135,6 +139,8 @@ HWND WaitForWindow(DWORD pid, const wchar_t* className, std::chrono::millisecond
     return nullptr;
 }
 
+bool IsMessageBox(HWND window) { return GetDlgItem(window, 0xFFFF) != nullptr; }
+
 std::string MessageBoxText(HWND box) {
     // The message box's text is its static control 0xFFFF.
     wchar_t text[2048] = {};
@@ -142,9 +148,7 @@ std::string MessageBoxText(HWND box) {
     return Narrow(text);
 }
 
-void PressButton(HWND box, int id) {
-    PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
-}
+void PressButton(HWND box, int id) { PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 
 namespace {
 

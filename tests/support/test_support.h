@@ -15,7 +15,7 @@ std::wstring SourcePath(const std::wstring& relative);
 
 // A fresh, empty folder below the system's temp folder, removed with its contents at the end.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -24,7 +24,7 @@ public:
     const std::wstring& path() const { return path_; }
     std::wstring operator/(const std::wstring& name) const { return path_ + L"\\" + name; }
 
-private:
+  private:
     std::wstring path_;
 };
 
@@ -35,7 +35,7 @@ void RemoveTree(const std::wstring& path);
 
 // A child process started with a command line; killed if still running at destruction.
 class ChildProcess {
-public:
+  public:
     // `exe` is quoted; `args` is appended as it stands.
     ChildProcess(const std::wstring& exe, const std::wstring& args,
                  const std::wstring& workingDir = L"");
@@ -50,7 +50,7 @@ public:
     bool Running() const;
     void Kill();
 
-private:
+  private:
     HANDLE process_ = nullptr;
     DWORD id_ = 0;
 };
@@ -61,6 +61,9 @@ std::vector<HWND> WindowsOfProcess(DWORD pid, const wchar_t* className = nullptr
 
 // Waits until the process shows a top-level window of the class; null on time-out.
 HWND WaitForWindow(DWORD pid, const wchar_t* className, std::chrono::milliseconds timeout);
+
+// A message box, as opposed to another dialog: it has the static control 0xFFFF.
+bool IsMessageBox(HWND window);
 
 // The text of a message box (its static control), UTF-8.
 std::string MessageBoxText(HWND box);
