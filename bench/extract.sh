@@ -9,7 +9,7 @@ HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 BENCH_EXE=$BUILD_DIR/bench/svt-bench-extract.exe
 [ -f "$BENCH_EXE" ] || { echo "extract: $BENCH_EXE not built" >&2; exit 1; }
 
-WORK=$(mktemp -d /tmp/svt-bench-extract.XXXXXX)
+WORK=$(mktemp -d "${TMPDIR:-/tmp}"/svt-bench-extract.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 
 winpath() { echo "Z:${1//\//\\}"; }

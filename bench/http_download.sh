@@ -12,7 +12,7 @@ BENCH_EXE=$BUILD_DIR/bench/svt-bench-http.exe
 FILES=(SORVANTA01001.zip SORVANTA01002.zip SORVANTA01003.zip)
 FILE_MB=100
 
-WORK=$(mktemp -d /tmp/svt-bench-http.XXXXXX)
+WORK=$(mktemp -d "${TMPDIR:-/tmp}"/svt-bench-http.XXXXXX)
 cleanup() {
     "$HERE/../tools/patch_server.sh" stop "$WORK/nginx" >/dev/null 2>&1 || true
     rm -rf "$WORK"

@@ -41,7 +41,7 @@ if [ -n "$(ss -Hltn "( sport = :$PORT )")" ]; then
         "is built to talk to 127.0.0.1:$PORT, so this benchmark needs it: try again later"
 fi
 
-WORK=$(mktemp -d /tmp/svt-bench-patch-run.XXXXXX)
+WORK=$(mktemp -d "${TMPDIR:-/tmp}"/svt-bench-patch-run.XXXXXX)
 HISTORY=$WORK/history
 SERVED=$WORK/www/svtpatch/sorvanta
 # The patcher puts a shortcut on the prefix's desktop, which Wine may link to a host folder.

@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Renders the program's pictures, sounds and loose skin files from the drawings in this folder.
 
-Usage: render_art.py ART_DIR OUT_DIR SKIN_DIR
+Usage: render_art.py ART_DIR OUT_DIR SKIN_DIR [--previews]
 
-OUT_DIR receives what the .rc embeds (png/*.png, app.ico, sound/*.wav) and two sheets to look at
-(window_preview.png, button_sheet.png). SKIN_DIR, the folder of patcher.exe, receives the loose
-files the skin store reads: skin/*.bmp, skin/*.ico and Renewal_Skin/*.png.
+OUT_DIR receives what the .rc embeds (png/*.png, app.ico, sound/*.wav). SKIN_DIR, the folder of
+patcher.exe, receives the loose files the skin store reads: skin/*.bmp, skin/*.ico and
+Renewal_Skin/*.png. With --previews, OUT_DIR also receives two sheets to look at
+(window_preview.png, button_sheet.png); the build does not make them, as their labels need a font
+that ImageMagick can find (tools/art_previews.sh installs one).
 
-Needs rsvg-convert, ImageMagick (convert, montage) and sox. Output is the same on every run:
+Needs rsvg-convert, ImageMagick (convert) and sox; the previews also need montage and a font. Output is the same on every run:
 stars come from a fixed seed and sox runs in its repeatable mode without dither.
 """
 import os
@@ -329,7 +331,8 @@ class Renderer:
 
 
 def main():
-    art_dir, out_dir, skin_dir = sys.argv[1:4]
+    args = [a for a in sys.argv[1:] if a != "--previews"]
+    art_dir, out_dir, skin_dir = args[:3]
     os.makedirs(os.path.join(out_dir, "png"), exist_ok=True)
     with tempfile.TemporaryDirectory(prefix="svt-art-") as work:
         r = Renderer(art_dir, out_dir, skin_dir, work)
@@ -338,7 +341,8 @@ def main():
         r.app_icon()
         r.sounds()
         r.skin_files()
-        r.previews()
+        if "--previews" in sys.argv[1:]:
+            r.previews()
 
 
 if __name__ == "__main__":

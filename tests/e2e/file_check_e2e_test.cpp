@@ -1,6 +1,8 @@
 // The file check against the server's list, and the repair of what it finds.
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
 #include <algorithm>
 
 #include "framework/text.h"
@@ -56,6 +58,44 @@ TEST(FileCheckTest, DamagedFilesAreRepairedInListOrderBeforeTheGameStarts) {
     const auto record = GameStartRecord(client);
     ASSERT_TRUE(record.has_value());
     EXPECT_NE(record->find(kGameArguments), std::string::npos);
+}
+
+// The desktop shortcut goes to the prefix's own desktop: a test run must leave nothing in the
+// home folder of the machine it runs on.
+TEST(FileCheckTest, DesktopShortcutStaysInsideTheWinePrefix) {
+    PWSTR known = nullptr;
+    ASSERT_EQ(SHGetKnownFolderPath(FOLDERID_Desktop, 0, nullptr, &known), S_OK);
+    const std::wstring desktop = known;
+    CoTaskMemFree(known);
+    const std::wstring shortcut = desktop + L"\\소르반타.url";
+    DeleteFileW(shortcut.c_str());
+    // RunHostCommand passes the line inside double quotes: the scripts use single quotes only.
+    const std::string noShortcutAtHome = "! ls $HOME/*.url >/dev/null 2>&1";
+    ASSERT_TRUE(RunHostCommand(noShortcutAtHome))
+        << "the home folder already holds a shortcut";
+
+    InstalledClient client(L"6003", 6003, 1);
+    const RunResult result = RunToEnd(client, kTicket);
+    EXPECT_EQ(result.exitCode, 0u);
+    EXPECT_TRUE(test::FileExists(shortcut));
+    // The desktop is a real folder below the prefix, not a link to the host's home.
+    char unixDesktop[MAX_PATH * 3] = {};
+    using UnixName = char*(__cdecl*)(LPCWSTR);
+    const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    ASSERT_NE(unixName, nullptr);
+    if (char* name = unixName(desktop.c_str())) {
+        lstrcpynA(unixDesktop, name, sizeof unixDesktop);
+        HeapFree(GetProcessHeap(), 0, name);
+    }
+    const std::string desktopPath = unixDesktop;
+    const size_t devices = desktopPath.find("/dosdevices/");
+    ASSERT_NE(devices, std::string::npos) << desktopPath;
+    const std::string prefix = desktopPath.substr(0, devices);
+    EXPECT_TRUE(RunHostCommand("case $(realpath '" + desktopPath + "') in $(realpath '" + prefix +
+                               "')/*) true ;; *) false ;; esac"))
+        << desktopPath;
+    EXPECT_TRUE(RunHostCommand(noShortcutAtHome));
 }
 
 TEST(FileCheckTest, ConfigIniAndListedSizeZeroForAMissingFileCountAsIntact) {

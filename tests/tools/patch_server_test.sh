@@ -4,7 +4,7 @@
 #   patch_server_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1 source=$2
-work=$(mktemp -d /tmp/svt-patch-server-test.XXXXXX)
+work=$(mktemp -d "${TMPDIR:-/tmp}"/svt-patch-server-test.XXXXXX)
 cleanup() {
     "$source/tools/patch_server.sh" stop "$work/server" || true
     rm -rf "$work"
