@@ -22,6 +22,39 @@ bool IsOnlyDotsAndBlanks(const std::wstring& part) {
     return part.find_first_not_of(L". ") == std::wstring::npos;
 }
 
+// Room left in a folder for the stage file written beside each entry ("~svt<pid>-<serial>.tmp").
+constexpr std::size_t kStageNameRoom = 32;
+
+bool IsDeviceStem(const std::wstring& stem) {
+    static const wchar_t* const kDevices[] = {L"CON", L"PRN",    L"AUX",
+                                              L"NUL", L"CONIN$", L"CONOUT$"};
+    for (const wchar_t* device : kDevices) {
+        if (CompareStringOrdinal(stem.c_str(), -1, device, -1, TRUE) == CSTR_EQUAL) return true;
+    }
+    if (stem.size() != 4) return false;
+    const std::wstring port = stem.substr(0, 3);
+    const bool isPort = CompareStringOrdinal(port.c_str(), -1, L"COM", -1, TRUE) == CSTR_EQUAL ||
+                        CompareStringOrdinal(port.c_str(), -1, L"LPT", -1, TRUE) == CSTR_EQUAL;
+    const wchar_t digit = stem[3];
+    return isPort && ((digit >= L'0' && digit <= L'9') || digit == L'\u00B9' ||
+                      digit == L'\u00B2' || digit == L'\u00B3');
+}
+
+// Windows opens a device for "NUL", "nul.txt" and "NUL .txt" alike, in any folder.
+bool IsDeviceName(const std::wstring& part) {
+    std::wstring stem = part.substr(0, part.find(L'.'));
+    while (!stem.empty() && stem.back() == L' ') stem.pop_back();
+    return IsDeviceStem(stem);
+}
+
+// Beyond this Windows programs cannot open the file, nor the stage written beside it.
+bool FitsMaxPath(const std::wstring& path) {
+    const size_t folderLength = path.rfind(L'\\');
+    return path.size() <= kMaxEntryPathLength &&
+           (folderLength == std::wstring::npos ||
+            folderLength + kStageNameRoom <= kMaxEntryPathLength);
+}
+
 std::wstring AbsolutePath(const std::wstring& path) {
     const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
     if (needed == 0) return {};
@@ -34,7 +67,11 @@ std::wstring AbsolutePath(const std::wstring& path) {
 
 // The components of a relative entry name, or nothing when one of them is not acceptable.
 std::optional<std::vector<std::wstring>> SplitEntryName(const std::wstring& name) {
-    if (name.empty() || IsSeparator(name.front())) return std::nullopt;
+    // A trailing separator or "." names a folder, not a file.
+    if (name.empty() || IsSeparator(name.front()) || IsSeparator(name.back())) return std::nullopt;
+    if (name.back() == L'.' && (name.size() == 1 || IsSeparator(name[name.size() - 2]))) {
+        return std::nullopt;
+    }
     std::vector<std::wstring> parts;
     std::wstring part;
     for (size_t i = 0; i <= name.size(); ++i) {
@@ -45,7 +82,7 @@ std::optional<std::vector<std::wstring>> SplitEntryName(const std::wstring& name
         }
         if (part == L".") {
             // "./a" means "a".
-        } else if (!part.empty() && IsOnlyDotsAndBlanks(part)) {
+        } else if (!part.empty() && (IsOnlyDotsAndBlanks(part) || IsDeviceName(part))) {
             return std::nullopt;
         } else if (!part.empty()) {
             parts.push_back(part);
@@ -73,13 +110,16 @@ bool IsInsideFolder(const std::wstring& root, const std::wstring& path) {
 }
 
 std::optional<std::wstring> ResolveEntryPath(const std::wstring& root, std::string_view entryName) {
+    // Far too long whatever it holds: not worth splitting.
+    if (entryName.size() > kMaxEntryPathLength * 4) return std::nullopt;
     const auto parts = SplitEntryName(Widen(entryName));
     if (!parts) return std::nullopt;
     std::wstring joined = root;
     for (const std::wstring& part : *parts) joined += L"\\" + part;
+    if (!FitsMaxPath(joined)) return std::nullopt;
     // Let Windows have the last word on what the path means (device names, trailing dots).
     std::wstring full = AbsolutePath(joined);
-    if (!IsInsideFolder(root, full)) return std::nullopt;
+    if (!IsInsideFolder(root, full) || !FitsMaxPath(full)) return std::nullopt;
     return full;
 }
 

@@ -55,8 +55,43 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"AlternateStream", "a.txt:hidden", std::nullopt},
         PathCase{"Wildcard", "a*.txt", std::nullopt},
         PathCase{"ControlCharacter", std::string("a\x01.txt"), std::nullopt},
-        PathCase{"EmbeddedZero", std::string("a\0/../../x", 10), std::nullopt}),
+        PathCase{"EmbeddedZero", std::string("a\0/../../x", 10), std::nullopt},
+        // Devices are no files: writing to one hangs or goes nowhere.
+        PathCase{"Device", "CON", std::nullopt}, PathCase{"DeviceLowerCase", "nul", std::nullopt},
+        PathCase{"DeviceWithExtension", "DATA/aux.txt", std::nullopt},
+        PathCase{"DeviceWithTwoExtensions", "Prn.tar.gz", std::nullopt},
+        PathCase{"DeviceWithTrailingBlank", "NUL .txt", std::nullopt},
+        PathCase{"SerialPort", "com1", std::nullopt},
+        PathCase{"PrinterPort", "LPT9.log", std::nullopt},
+        PathCase{"SuperscriptPort", "COM\u00B9", std::nullopt},
+        PathCase{"ConsoleInput", "conin$", std::nullopt},
+        PathCase{"DeviceAsFolder", "con/x.txt", std::nullopt},
+        PathCase{"DeviceDeepAsFolder", "DATA/Lpt1/x.txt", std::nullopt},
+        PathCase{"DeviceLikeButLonger", "CONFIG.txt", L"CONFIG.txt"},
+        PathCase{"DeviceLikeNumberTen", "COM10", L"COM10"},
+        PathCase{"DeviceNameInsideName", "my.con", L"my.con"},
+        // A name that ends in a separator or a "." stands for a folder, not a file.
+        PathCase{"TrailingBackslash", "DATA\\", std::nullopt},
+        PathCase{"TrailingDotComponent", "DATA/.", std::nullopt},
+        PathCase{"TrailingSlashAfterFile", "DATA/a.bin/", std::nullopt}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// Windows programs cannot open paths of MAX_PATH characters or more, and a folder also needs
+// room for the stage file written beside its entries.
+TEST(ResolveEntryPathTest, RefusesPathsTooLongToOpen) {
+    const std::wstring root = L"C:\\Games";
+    const std::string longest(kMaxEntryPathLength - root.size() - 1, 'x');
+    ASSERT_TRUE(ResolveEntryPath(root, longest).has_value());
+    EXPECT_EQ(ResolveEntryPath(root, longest)->size(), kMaxEntryPathLength);
+    EXPECT_FALSE(ResolveEntryPath(root, longest + "x").has_value());
+
+    std::string nested;
+    for (int i = 0; i < 2499; ++i) nested += "a/";
+    EXPECT_FALSE(ResolveEntryPath(root, nested + "x.txt").has_value());
+
+    const std::string deepFolder(kMaxEntryPathLength - root.size() - 4, 'f');
+    EXPECT_FALSE(ResolveEntryPath(root, deepFolder + "/xy").has_value());
+}
 
 TEST(IsInsideFolderTest, ComparesWithoutCaseAndNeedsASeparator) {
     EXPECT_TRUE(IsInsideFolder(kRoot, L"c:\\games\\SORVANTA\\x"));

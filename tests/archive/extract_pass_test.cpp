@@ -338,6 +338,33 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{"AlternateStream", "#:stream"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+TEST_F(ExtractionPassTest, OverlongNameCreatesNoFolderAndTheOthersAreWritten) {
+    std::string nested;
+    for (int i = 0; i < 2499; ++i) nested += "d/";
+    MakeArchive("SORVANTA08134.zip", {File(nested + "deep.txt", "deep"), File("after.txt", "a")});
+    queue_ = {"SORVANTA08134.zip"};
+
+    const auto outcomes = Run();
+
+    EXPECT_FALSE(outcomes.at(0).complete);
+    EXPECT_EQ(GameFolderContents(), std::set<std::string>{"after.txt"});
+}
+
+TEST_F(ExtractionPassTest, DeviceAndFolderNamesAreRefusedAndTheFolderStays) {
+    CreateDirectoryW(InGame("DATA").c_str(), nullptr);
+    Put("DATA\\keep.txt", "keep");
+    MakeArchive("SORVANTA08134.zip",
+                {File("NUL", "n"), File("DATA/con.txt", "c"), File("DATA\\", "folder"),
+                 File("DATA/.", "folder"), File("after.txt", "a")});
+    queue_ = {"SORVANTA08134.zip"};
+
+    const auto outcomes = Run();
+
+    EXPECT_FALSE(outcomes.at(0).complete);
+    EXPECT_EQ(GameFolderContents(), (std::set<std::string>{"DATA\\", "after.txt"}));
+    EXPECT_EQ(GameFolderContents(InGame("DATA")), std::set<std::string>{"keep.txt"});
+}
+
 // --- Messages and what window handlers may do meanwhile ----------------------------------------
 
 TEST_F(ExtractionPassTest, MessagesAreDeliveredAfterEveryEvenEntry) {
