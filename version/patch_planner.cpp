@@ -6,8 +6,6 @@ namespace svt {
 
 namespace {
 
-constexpr std::uint32_t kMinorsPerMajor = 1000;
-
 UpdateFileInfo PlanRecord(std::uint32_t major, std::uint32_t minor, std::uint32_t target) {
     UpdateFileInfo info;
     info.name = PatchArchiveName(major, minor);
@@ -33,13 +31,19 @@ std::vector<UpdateFileInfo> CollectArchives(std::uint32_t clientVersion, std::ui
 
 }  // namespace
 
+bool IsValidServerVersion(const ServerVersion& server) {
+    // Computed wide so that a huge major cannot wrap around into the allowed range.
+    const std::uint64_t wide = std::uint64_t{server.major} * kMinorsPerMajor + server.minor;
+    return server.minor < kMinorsPerMajor && wide <= kMaxServerVersion;
+}
+
 PatchPlan PlanPatch(std::uint32_t clientVersion, const ServerVersion& server,
                     const ArchiveExists& archiveExists) {
     PatchPlan plan;
-    // Computed wide so that a huge major cannot wrap around into the allowed range.
-    const std::uint64_t wide = std::uint64_t{server.major} * kMinorsPerMajor + server.minor;
-    plan.serverVersion = static_cast<std::uint32_t>(wide);
-    if (wide > kMaxServerVersion) {
+    plan.serverVersion =
+        static_cast<std::uint32_t>(std::uint64_t{server.major} * kMinorsPerMajor + server.minor);
+    // A minor of 1000 or more would also make the walk below visit up to 4 billion versions.
+    if (!IsValidServerVersion(server)) {
         plan.state = PLAN_INVALID;
         return plan;
     }
@@ -50,6 +54,8 @@ PatchPlan PlanPatch(std::uint32_t clientVersion, const ServerVersion& server,
     }
     if (clientVersion > target) {
         plan.state = PLAN_INVALID;
+        // A manifest without a major (not a manifest at all) names no build to go to.
+        plan.clientAhead = server.major > 0;
         return plan;
     }
     plan.clientMajorKnown = true;
@@ -57,10 +63,6 @@ PatchPlan PlanPatch(std::uint32_t clientVersion, const ServerVersion& server,
     // Archives only bridge to the next major: a client two majors behind cannot be patched.
     if (clientVersion < server.checkVersion || plan.clientMajor + 1 < server.major) {
         plan.state = PLAN_TOO_OLD;
-        return plan;
-    }
-    if (plan.clientMajor > server.major) {
-        plan.state = PLAN_INVALID;
         return plan;
     }
     const std::uint32_t last =

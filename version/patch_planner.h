@@ -13,6 +13,7 @@
 namespace svt {
 
 // Versions are major * 1000 + minor.
+inline constexpr std::uint32_t kMinorsPerMajor = 1000;
 inline constexpr std::uint32_t kMaxServerVersion = 80000;
 
 struct ServerVersion {
@@ -27,12 +28,18 @@ struct PatchPlan {
     bool clientMajorKnown = false;  // false when planning stopped before looking at the majors
     std::uint32_t clientMajor = 0;
     std::vector<UpdateFileInfo> archives;  // oldest first
+    // PLAN_INVALID for a sound server version that is below the client's.
+    bool clientAhead = false;
 
     bool succeeded() const { return state == PLAN_PATCH || state == PLAN_LATEST; }
 };
 
 // True when the manifest marks an archive for this version.
 using ArchiveExists = std::function<bool(std::uint32_t version)>;
+
+// A version the planning can work with: a minor below kMinorsPerMajor and at most
+// kMaxServerVersion in all.
+bool IsValidServerVersion(const ServerVersion& server);
 
 PatchPlan PlanPatch(std::uint32_t clientVersion, const ServerVersion& server,
                     const ArchiveExists& archiveExists);

@@ -33,7 +33,28 @@ RegKey CreateOrOpenKey(const std::wstring& path) {
     return key;
 }
 
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// "C:\..." or "\\server\share\...": a path that does not depend on the current drive or folder.
+bool IsAbsolutePath(const std::wstring& path) {
+    const bool drive =
+        path.size() >= 3 && iswalpha(path[0]) && path[1] == L':' && IsSeparator(path[2]);
+    const bool network =
+        path.size() >= 3 && IsSeparator(path[0]) && IsSeparator(path[1]) && !IsSeparator(path[2]);
+    return drive || network;
+}
+
+bool IsExistingFolder(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 }  // namespace
+
+bool IsUsableGameFolder(const std::wstring& folder) {
+    return !folder.empty() && IsSeparator(folder.back()) && IsAbsolutePath(folder) &&
+           IsExistingFolder(folder);
+}
 
 std::wstring GameFolderFromExePath(const std::wstring& exePath) {
     if (exePath.size() <= kGameExeNameLength) return {};
@@ -43,10 +64,12 @@ std::wstring GameFolderFromExePath(const std::wstring& exePath) {
 VersionManager::VersionManager(std::wstring registryPath)
     : registryPath_(std::move(registryPath)) {}
 
-void VersionManager::ReadGameFolder() {
+bool VersionManager::ReadGameFolder() {
     const RegKey key = OpenExistingKey(registryPath_);
     const auto exePath = QueryTextValue(key.get(), L"PATH");
-    gameFolder = exePath ? Narrow(GameFolderFromExePath(*exePath)) : std::string();
+    const std::wstring folder = exePath ? GameFolderFromExePath(*exePath) : std::wstring();
+    gameFolder = IsUsableGameFolder(folder) ? Narrow(folder) : std::string();
+    return GameFolderUsable();
 }
 
 void VersionManager::LoadRegistryState() {
@@ -111,9 +134,14 @@ bool VersionManager::StorePatcherVersion() {
 bool VersionManager::ReadManifest() {
     patchPlan.clear();
     patchCount = 0;
+    clientAheadOfServer = false;
 
     const std::string path = GameFilePath(kManifestFileName);
     const UpdateManifest manifest = ReadUpdateManifest(path);
+    if (!IsValidServerVersion(manifest.server)) {
+        planState = PLAN_INVALID;
+        return false;
+    }
     gameCode = manifest.gameCode;
     manifestPatcherVersion = manifest.patcherVersion;
     exeSize = manifest.exeSize;
@@ -123,6 +151,7 @@ bool VersionManager::ReadManifest() {
     });
     serverVersion = plan.serverVersion;
     planState = plan.state;
+    clientAheadOfServer = plan.clientAhead;
     if (plan.clientMajorKnown) clientMajor = plan.clientMajor;
     if (plan.state == PLAN_PATCH) {
         patchPlan = std::move(plan.archives);

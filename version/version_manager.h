@@ -36,8 +36,14 @@ class VersionManager {
     VersionManager& operator=(const VersionManager&) = delete;
 
     // First step of loading: the game folder from "PATH" (the executable's full name without
-    // "Sorvanta.exe"). Empty when the key or the value is missing or too short.
-    void ReadGameFolder();
+    // "Sorvanta.exe"). It must be an absolute path to an existing folder; otherwise (the key or
+    // the value missing, no folder before the name as in "\Sorvanta.exe", a relative or
+    // drive-relative path, a folder that does not exist) the game folder stays empty and the
+    // result is false: the client must be reinstalled, and nothing may be written meanwhile.
+    bool ReadGameFolder();
+
+    // Whether ReadGameFolder found a folder to work in.
+    bool GameFolderUsable() const { return !gameFolder.empty(); }
 
     // Loading step 2 onwards; step 1 is ReadGameFolder, which the patch run calls earlier.
     // Creates or opens the key and keeps it open, then reads PatcherVersion, VERSION,
@@ -65,6 +71,9 @@ class VersionManager {
     // Reads Update.ini from the game folder and plans the patch archives from clientVersion to
     // the server's version. True for PLAN_PATCH and PLAN_LATEST. With PLAN_PATCH clientVersion
     // already holds the target version (in memory only). Each call starts from an empty plan.
+    // A manifest whose version is not one (a minor of 1000 or more, above kMaxServerVersion)
+    // gives PLAN_INVALID and changes no field but the plan state. A valid manifest whose version
+    // is below clientVersion gives PLAN_INVALID with clientAheadOfServer set.
     bool ReadManifest();
 
     bool PatcherIsCurrent() const { return patcherVersion >= manifestPatcherVersion; }
@@ -76,6 +85,10 @@ class VersionManager {
     bool registryUsable = true;
     std::uint32_t autoStart = 0;
     PlanState planState = PLAN_NONE;
+    // Set by ReadManifest: the manifest is sound, but the recorded client version is above the
+    // server's (serverVersion). The client is not broken: the file check can bring it to the
+    // server's build, after which serverVersion is the version to record.
+    bool clientAheadOfServer = false;
     std::uint32_t clientVersion = 0;
     std::uint32_t serverVersion = 0;
     std::string gameFolder;  // UTF-8; ends with a backslash, or empty
@@ -97,5 +110,9 @@ class VersionManager {
 // The game folder from the executable's full name: the name without its last 12 characters
 // (the length of "Sorvanta.exe"); empty when it is not longer than that.
 std::wstring GameFolderFromExePath(const std::wstring& exePath);
+
+// An absolute path ("C:\..." or "\\server\share\...") of an existing folder, ending with a
+// separator.
+bool IsUsableGameFolder(const std::wstring& folder);
 
 }  // namespace svt

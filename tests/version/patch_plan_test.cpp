@@ -159,6 +159,29 @@ INSTANTIATE_TEST_SUITE_P(
                      6002},
         ManifestCase{"MissingManifest", 6000, std::nullopt, PLAN_INVALID, false, {}, 6000},
         ManifestCase{"MissingManifestWithoutClient", 0, std::nullopt, PLAN_LATEST, true, {}, 0},
+        // Versions are major * 1000 + minor: a minor of 1000 or more is no version at all, and
+        // 70000 of them once froze the window and recorded a version no archive brought.
+        ManifestCase{"MinorFarOutOfRange",
+                     6000,
+                     VersionSection(6, 70000) + Existence("06001", "TRUE"),
+                     PLAN_INVALID,
+                     false,
+                     {},
+                     6000},
+        ManifestCase{"MinorOfOneThousand",
+                     6000,
+                     VersionSection(6, 1000) + Existence("07000", "TRUE"),
+                     PLAN_INVALID,
+                     false,
+                     {},
+                     6000},
+        ManifestCase{"HighestMinor",
+                     6998,
+                     VersionSection(6, 999) + Existence("06999", "TRUE"),
+                     PLAN_PATCH,
+                     true,
+                     {"SORVANTA06999.zip"},
+                     6999},
         ManifestCase{"TwoMajorsBehind",
                      4999,
                      VersionSection(6, 1) + Existence("05000", "TRUE") + Existence("06001", "TRUE"),
@@ -203,6 +226,61 @@ TEST(ManifestFieldsTest, SecondReadStartsFromAnEmptyPlan) {
     EXPECT_EQ(manager.patchPlan[0].name, "SORVANTA06002.zip");
     EXPECT_EQ(manager.patchCount, 1);
 }
+
+TEST(ManifestFieldsTest, InvalidVersionChangesNothing) {
+    GameFolder folder;
+    folder.WriteManifest(VersionSection(6, 70000) +
+                         "GAMECODE=BAD\r\nPATCHERVERSION=9\r\nEXE_SIZE=1\r\n" +
+                         Existence("06001", "TRUE"));
+    VersionManager manager;
+    manager.gameFolder = folder.utf8();
+    manager.clientVersion = 6000;
+
+    EXPECT_FALSE(manager.ReadManifest());
+    EXPECT_EQ(manager.planState, PLAN_INVALID);
+    EXPECT_EQ(manager.serverVersion, 0u);
+    EXPECT_EQ(manager.manifestPatcherVersion, 0u);
+    EXPECT_EQ(manager.gameCode, "");
+    EXPECT_EQ(manager.clientVersion, 6000u);
+    EXPECT_FALSE(manager.clientAheadOfServer);
+}
+
+// The run tells the player and lets the file check bring the client to the server's build.
+struct AheadCase {
+    const char* name;
+    std::uint32_t client;
+    std::string manifest;
+    bool ahead;
+};
+
+void PrintTo(const AheadCase& c, std::ostream* os) { *os << c.name; }
+
+class ClientAheadTest : public ::testing::TestWithParam<AheadCase> {};
+
+TEST_P(ClientAheadTest, IsToldApartFromABadManifest) {
+    GameFolder folder;
+    folder.WriteManifest(GetParam().manifest);
+    VersionManager manager;
+    manager.gameFolder = folder.utf8();
+    manager.clientVersion = GetParam().client;
+
+    manager.ReadManifest();
+
+    EXPECT_EQ(manager.clientAheadOfServer, GetParam().ahead);
+    if (GetParam().ahead) EXPECT_EQ(manager.clientVersion, GetParam().client);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Manifests, ClientAheadTest,
+    ::testing::Values(AheadCase{"NewerClient", 6005, VersionSection(6, 3), true},
+                      AheadCase{"NewerMajor", 7000, VersionSection(6, 999), true},
+                      AheadCase{"SameVersion", 6003, VersionSection(6, 3), false},
+                      AheadCase{"OlderClient", 6000, VersionSection(6, 3), false},
+                      // Not a manifest at all (an error page, say): no server version to reach.
+                      AheadCase{"NoVersionSection", 6000, "<html>busy</html>", false},
+                      AheadCase{"MinorOutOfRange", 6000, VersionSection(5, 70000), false},
+                      AheadCase{"ServerAboveLimit", 90000, VersionSection(81, 0), false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace svt

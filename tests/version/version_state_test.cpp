@@ -107,31 +107,57 @@ TEST_F(ClientKeyTest, StoredValuesAreReadAndLeftAsTheyAre) {
 
 struct PathCase {
     const char* name;
-    std::optional<std::string> path;  // no value when empty
-    std::string folder;
+    std::optional<std::string> path;  // no value when empty; '#' stands for an existing folder
+    std::string folder;               // likewise; empty: the folder is not usable
 };
 
 void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
 
-class GameFolderTest : public ClientKeyTest, public ::testing::WithParamInterface<PathCase> {};
+class GameFolderTest : public ClientKeyTest, public ::testing::WithParamInterface<PathCase> {
+  protected:
+    // A folder with a Korean name, as players' folders often have, and a file beside it.
+    void SetUp() override {
+        ClientKeyTest::SetUp();
+        existing_ = Narrow(scratch_ / L"소르반타");
+        CreateDirectoryW(Widen(existing_).c_str(), nullptr);
+        test::WriteFileBytes(scratch_ / L"file.txt", "not a folder");
+    }
+    std::string Expand(std::string text) const {
+        const size_t at = text.find('#');
+        if (at != std::string::npos) text.replace(at, 1, existing_);
+        return text;
+    }
 
-TEST_P(GameFolderTest, CutsTheExecutableName) {
+    test::TempDir scratch_;
+    std::string existing_;
+};
+
+TEST_P(GameFolderTest, IsAnExistingAbsoluteFolderOrNothing) {
     SetNumber(L"VERSION", 6000);  // the key exists in every case
-    if (GetParam().path) SetText(L"PATH", *GetParam().path);
+    if (GetParam().path) SetText(L"PATH", Expand(*GetParam().path));
     VersionManager manager;
-    manager.ReadGameFolder();
-    EXPECT_EQ(manager.gameFolder, GetParam().folder);
+    const bool usable = manager.ReadGameFolder();
+    EXPECT_EQ(manager.gameFolder, Expand(GetParam().folder));
+    EXPECT_EQ(usable, !GetParam().folder.empty());
+    EXPECT_EQ(manager.GameFolderUsable(), usable);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, GameFolderTest,
-                         ::testing::Values(PathCase{"FullPath", "C:\\Games\\소르반타\\Sorvanta.exe",
-                                                    "C:\\Games\\소르반타\\"},
-                                           PathCase{"DriveRoot", "D:\\Sorvanta.exe", "D:\\"},
-                                           PathCase{"OnlyTheFileName", "Sorvanta.exe", ""},
-                                           PathCase{"ShorterThanTheFileName", "game.exe", ""},
-                                           PathCase{"Empty", "", ""},
-                                           PathCase{"Missing", std::nullopt, ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Paths, GameFolderTest,
+    ::testing::Values(PathCase{"FullPath", "#\\Sorvanta.exe", "#\\"},
+                      PathCase{"ForwardSlashes", "#/Sorvanta.exe", "#/"},
+                      PathCase{"DriveRoot", "C:\\Sorvanta.exe", "C:\\"},
+                      // Once made the drive's root the game folder.
+                      PathCase{"NoFolder", "\\Sorvanta.exe", ""},
+                      PathCase{"RelativeFolder", "game\\Sorvanta.exe", ""},
+                      PathCase{"DriveRelative", "C:game\\Sorvanta.exe", ""},
+                      PathCase{"FolderMissing", "#\\gone\\Sorvanta.exe", ""},
+                      PathCase{"FileInPlaceOfFolder", "#\\..\\file.txt\\Sorvanta.exe", ""},
+                      PathCase{"NoSeparatorBeforeName", "#Sorvanta.exe", ""},
+                      PathCase{"OnlyTheFileName", "Sorvanta.exe", ""},
+                      PathCase{"ShorterThanTheFileName", "game.exe", ""}, PathCase{"Empty", "", ""},
+                      PathCase{"Missing", std::nullopt, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ClientKeyTest, PathOfAnotherTypeGivesNoFolder) {
     SetNumber(L"PATH", 12345678);
