@@ -1,6 +1,8 @@
 // Extracting one archive into a folder.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -10,11 +12,32 @@ namespace svt {
 // window messages through during a long archive.
 using EntryTick = std::function<void()>;
 
+// How far an archive has come: entries looked at (written, skipped or refused) and the
+// uncompressed bytes of the file entries among them, out of the archive's totals.
+struct ExtractProgress {
+    std::size_t entriesDone = 0;
+    std::size_t entryCount = 0;
+    std::uint64_t bytesDone = 0;
+    std::uint64_t byteCount = 0;
+};
+
+// Called after entries 0, 2, 4, ... and after the last one.
+using ProgressTick = std::function<void(const ExtractProgress&)>;
+
+enum class ArchiveResult {
+    kComplete,    // the archive opened and every file entry was written
+    kIncomplete,  // it did not open, or an entry was left out
+    kOutOfSpace,  // the volume filled up while writing; the rest of the archive was not tried
+};
+
 // Writes every file entry of the archive below `root` (an absolute folder path without a trailing
 // separator, see FullFolderPath), creating the folders an entry needs. Directory entries are
 // skipped. An entry that would land outside `root`, is damaged or unsupported, or cannot be
-// written is left out and the next one is extracted. True when the archive opened and every file
-// entry was written.
+// written is left out and the next one is extracted. An entry is written whole or not at all.
+ArchiveResult UnpackArchive(const std::wstring& archivePath, const std::wstring& root,
+                            const EntryTick& afterEvenEntry, const ProgressTick& progress = {});
+
+// The same, true for kComplete.
 bool ExtractArchiveBelow(const std::wstring& archivePath, const std::wstring& root,
                          const EntryTick& afterEvenEntry);
 

@@ -4,6 +4,7 @@
 
 #include "archive/archive_extractor.h"
 #include "archive/entry_path.h"
+#include "archive/unpacked_size.h"
 #include "framework/text.h"
 
 namespace svt {
@@ -61,10 +62,39 @@ ArchiveOutcome ExtractQueuedArchive(const std::wstring& gameFolder, const std::s
                                     const ExtractionHooks& hooks) {
     if (hooks.setStatus) hooks.setStatus(ExtractionStatusLine(name));
     const std::wstring archive = PathInGameFolder(gameFolder, name);
-    const bool complete = ExtractArchiveBelow(archive, gameFolder, hooks.deliverPendingMessages);
+    const ArchiveResult result =
+        UnpackArchive(archive, gameFolder, hooks.deliverPendingMessages, hooks.showProgress);
     DeleteFileIfAny(archive);
     Sleep(kPauseBetweenArchivesMs);
-    return {name, complete};
+    ArchiveOutcome outcome{name, result == ArchiveResult::kComplete};
+    outcome.outOfSpace = result == ArchiveResult::kOutOfSpace;
+    return outcome;
+}
+
+// Whether the queued archives, unpacked, fit on the game folder's volume. A volume that cannot
+// tell its free space is not held against the player; an archive that does not open needs none.
+bool QueueFitsOnDisk(const std::wstring& gameFolder, const std::deque<std::string>& queue) {
+    ULARGE_INTEGER available{};
+    if (!GetDiskFreeSpaceExW((gameFolder + L"\\").c_str(), &available, nullptr, nullptr)) {
+        return true;
+    }
+    std::uint64_t needed = 0;
+    for (const std::string& name : queue) {
+        needed += UnpackedArchiveSize(PathInGameFolder(gameFolder, name)).value_or(0);
+    }
+    return needed <= available.QuadPart;
+}
+
+// Later archives build on an earlier one that was not applied: they go unapplied.
+void SkipTheRest(const std::wstring& gameFolder, std::deque<std::string>& queue,
+                 std::vector<ArchiveOutcome>& outcomes) {
+    while (!queue.empty()) {
+        ArchiveOutcome outcome{queue.front(), false};
+        outcome.skipped = true;
+        queue.pop_front();
+        DeleteFileIfAny(PathInGameFolder(gameFolder, outcome.name));
+        outcomes.push_back(std::move(outcome));
+    }
 }
 
 }  // namespace
@@ -93,11 +123,19 @@ std::vector<ArchiveOutcome> ExtractPendingArchives(std::deque<std::string>& queu
 
     const std::vector<std::string> plan = planArchives;
     std::vector<ArchiveOutcome> outcomes;
-    while (!queue.empty()) {
+    if (!queue.empty() && !QueueFitsOnDisk(gameFolder, queue)) {
+        ArchiveOutcome outcome{queue.front(), false};
+        outcome.outOfSpace = true;
+        DeleteFileIfAny(PathInGameFolder(gameFolder, queue.front()));
+        queue.pop_front();
+        outcomes.push_back(std::move(outcome));
+    }
+    while (!queue.empty() && (outcomes.empty() || outcomes.back().complete)) {
         const std::string name = queue.front();
         queue.pop_front();
         outcomes.push_back(ExtractQueuedArchive(gameFolder, name, hooks));
     }
+    SkipTheRest(gameFolder, queue, outcomes);
     for (const std::string& archive : plan) {
         DeleteReadOnlyToo(gameFolder + L"\\" + Widen(archive));
     }

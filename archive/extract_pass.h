@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_extractor.h"
+
 namespace svt {
 
 struct ExtractionHooks {
@@ -16,11 +18,16 @@ struct ExtractionHooks {
     std::function<void()> refreshDisplay;
     // Lets the window's pending messages through; called after every second entry.
     std::function<void()> deliverPendingMessages;
+    // How far the archive of the last status line has come; called after every second entry and
+    // after its last one, so that an archive of many entries shows movement.
+    std::function<void(const ExtractProgress&)> showProgress;
 };
 
 struct ArchiveOutcome {
-    std::string name;  // as queued
-    bool complete;     // the archive opened and every file entry of it was written
+    std::string name;         // as queued
+    bool complete;            // the archive opened and every file entry of it was written
+    bool outOfSpace = false;  // the game folder's volume is too full for it (nothing more tried)
+    bool skipped = false;     // not applied: an earlier archive was not applied completely
 };
 
 // The status line shown while an archive is unpacked.
@@ -34,6 +41,12 @@ const std::vector<std::string>& ThumbnailCacheFiles();
 // each one, then deletes the plan's archive files, read-only ones too. In any other plan state
 // (false also stands for "no version state") the queue keeps its names. Returns one outcome per
 // archive taken from the queue.
+//
+// Each archive builds on the ones before it: the first archive that is not applied completely
+// ends the unpacking, and the archives queued after it are taken from the queue, deleted and
+// reported as skipped. Before anything is written, the queued archives' unpacked sizes are held
+// against the free space of the game folder's volume: when they do not fit, the first archive is
+// reported out of space and nothing is unpacked.
 //
 // Callers must keep `queue` alive for the whole call: `deliverPendingMessages` runs window
 // handlers in the middle of the pass, and they may add names to the queue or take names from it

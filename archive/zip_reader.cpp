@@ -49,7 +49,15 @@ class OpenEntry {
     bool open_;
 };
 
+EntryWrite WriteFailure() {
+    return IsOutOfSpaceError(GetLastError()) ? EntryWrite::kOutOfSpace : EntryWrite::kFailed;
+}
+
 }  // namespace
+
+bool IsOutOfSpaceError(unsigned long error) {
+    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+}
 
 bool ZipEntry::IsDirectory() const {
     return (!name.empty() && name.back() == '/') || (externalAttributes & kZipDirectoryAttribute);
@@ -77,6 +85,7 @@ bool ZipReader::Open(const std::wstring& path) {
         unz64_file_pos position;
         if (unzGetFilePos64(zip_.get(), &position) != UNZ_OK) break;
         positions_.push_back(position);
+        if (!AddUnpackedSizeOfCurrent()) break;
         status = unzGoToNextFile(zip_.get());
     }
     if (status != UNZ_END_OF_LIST_OF_FILE) {
@@ -87,9 +96,25 @@ bool ZipReader::Open(const std::wstring& path) {
     return true;
 }
 
+bool ZipReader::AddUnpackedSizeOfCurrent() {
+    if (nameBuffer_.empty()) nameBuffer_.resize(0x10000);
+    unz_file_info64 info;
+    if (unzGetCurrentFileInfo64(zip_.get(), &info, nameBuffer_.data(),
+                                static_cast<uLong>(nameBuffer_.size()), nullptr, 0, nullptr,
+                                0) != UNZ_OK) {
+        return false;
+    }
+    // '/' is never the trail byte of a Korean character, so the raw name tells a folder apart.
+    const bool folder = (info.size_filename > 0 && nameBuffer_[info.size_filename - 1] == '/') ||
+                        (info.external_fa & kZipDirectoryAttribute);
+    if (!folder) unpackedSize_ += info.uncompressed_size;
+    return true;
+}
+
 void ZipReader::Close() {
     zip_.reset();
     positions_.clear();
+    unpackedSize_ = 0;
     current_.reset();
     statIndex_.reset();
     statEntry_.reset();
@@ -137,32 +162,34 @@ std::optional<ZipEntry> ZipReader::ReadEntry() {
     return entry;
 }
 
-bool ZipReader::ExtractToFile(std::size_t index, const std::wstring& target) {
+EntryWrite ZipReader::ExtractToFile(std::size_t index, const std::wstring& target) {
+    constexpr EntryWrite kFailed = EntryWrite::kFailed;
     const std::optional<ZipEntry> entry = Stat(index);
-    if (!GoTo(index)) return false;
+    if (!GoTo(index)) return kFailed;
     // The reader would hand out the raw bytes of a method it cannot decode, unchecked.
-    if (!entry || entry->IsDirectory() || !entry->IsSupported()) return false;
+    if (!entry || entry->IsDirectory() || !entry->IsSupported()) return kFailed;
 
     OpenEntry reading(zip_.get());
-    if (!reading.ok()) return false;
+    if (!reading.ok()) return kFailed;
     StagedFile out(target);
-    if (!out.ok()) return false;
+    if (!out.ok()) return WriteFailure();
 
     if (buffer_.empty()) buffer_.resize(kCopyBufferSize);
     std::uint64_t total = 0;
     for (;;) {
         const int n =
             unzReadCurrentFile(zip_.get(), buffer_.data(), static_cast<unsigned>(buffer_.size()));
-        if (n < 0) return false;
+        if (n < 0) return kFailed;
         if (n == 0) break;
-        if (!out.Write(buffer_.data(), static_cast<std::size_t>(n))) return false;
+        // Asked before the stage file is removed, which may change the thread's last error.
+        if (!out.Write(buffer_.data(), static_cast<std::size_t>(n))) return WriteFailure();
         total += static_cast<std::uint64_t>(n);
     }
     // The CRC-32 is checked only once the declared size has been read in full.
-    if (total != entry->size || !reading.CloseVerified()) return false;
+    if (total != entry->size || !reading.CloseVerified()) return kFailed;
 
     const std::optional<FILETIME> modified = FileTimeFromDos(entry->dosDateTime);
-    return out.Commit(modified ? &*modified : nullptr);
+    return out.Commit(modified ? &*modified : nullptr) ? EntryWrite::kWritten : WriteFailure();
 }
 
 }  // namespace svt

@@ -28,6 +28,12 @@ inline constexpr std::uint16_t kZipFlagUtf8Name = 0x0800;
 inline constexpr std::uint16_t kZipMethodStored = 0;
 inline constexpr std::uint16_t kZipMethodDeflated = 8;
 
+// What became of an entry written to disk.
+enum class EntryWrite { kWritten, kFailed, kOutOfSpace };
+
+// The errors with which Windows refuses a write on a full volume.
+bool IsOutOfSpaceError(unsigned long error);
+
 struct ZipEntry {
     std::string name;  // UTF-8: stored as UTF-8 when flag bit 11 is set, as CP949 otherwise
     std::uint16_t flags = 0;
@@ -53,20 +59,24 @@ class ZipReader {
     bool IsOpen() const { return static_cast<bool>(zip_); }
 
     std::size_t EntryCount() const { return positions_.size(); }
+    // The uncompressed sizes of the file entries, as the central directory states them.
+    std::uint64_t UnpackedSize() const { return unpackedSize_; }
     std::optional<ZipEntry> Stat(std::size_t index);
 
     // Streams the entry into `target` (whose folder must exist) through a stage file that replaces
     // the target only after the CRC-32 and the size came out right; the file gets the entry's
-    // modification time. False, with the target untouched, for a directory, an unsupported or
-    // damaged entry, or a failed write.
-    bool ExtractToFile(std::size_t index, const std::wstring& target);
+    // modification time. With the target untouched: kOutOfSpace when the volume is full, kFailed
+    // for a directory, an unsupported or damaged entry, or another failed write.
+    EntryWrite ExtractToFile(std::size_t index, const std::wstring& target);
 
   private:
     bool GoTo(std::size_t index);
+    bool AddUnpackedSizeOfCurrent();
     std::optional<ZipEntry> ReadEntry();
 
     UnzFileHandle zip_;
     std::vector<unz64_file_pos> positions_;
+    std::uint64_t unpackedSize_ = 0;
     std::vector<char> buffer_;
     std::vector<char> nameBuffer_;
     std::optional<std::size_t> current_;  // the entry the library stands on

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "archive/archive_extractor.h"
+#include "archive/unpacked_size.h"
 #include "framework/text.h"
 #include "tests/archive/zip_builder.h"
 #include "tests/support/test_support.h"
@@ -78,6 +79,20 @@ TEST_F(ExtractArchiveTest, LargeEntryIsStreamedIntact) {
 
     EXPECT_TRUE(ExtractArchive(Utf8(archive), Utf8(dest_)));
     EXPECT_TRUE(test::ReadFileBytes(dest_ + L"\\big.bin") == big);
+}
+
+// What the disk-space check holds against the free space: the sizes once unpacked, folders aside.
+TEST_F(ExtractArchiveTest, UnpackedSizeSumsTheFileEntriesOfTheDirectory) {
+    const std::wstring archive = scratch_ / L"many.zip";
+    ASSERT_TRUE(test::WriteZip(archive, {File("a.bin", std::string(2'000'000, '\0')),
+                                         test::Directory("folder/"), File("b.txt", "0123456789")}));
+    test::WriteFileBytes(scratch_ / L"page.zip", "<html>not found</html>");
+
+    EXPECT_LT(test::ReadFileBytes(archive).size(), 100'000u);
+    EXPECT_EQ(UnpackedArchiveSize(archive), 2'000'010u);
+    EXPECT_EQ(UnpackedArchiveSize(Utf8(archive)), 2'000'010u);
+    EXPECT_EQ(UnpackedArchiveSize(scratch_ / L"page.zip"), std::nullopt);
+    EXPECT_EQ(UnpackedArchiveSize(scratch_ / L"missing.zip"), std::nullopt);
 }
 
 }  // namespace

@@ -147,34 +147,77 @@ TEST_F(ExtractionPassTest, StatusLineShowsTheQueuedNameUnchanged) {
               "[sub\\SORVANTA08134.zip]  압축 해제중");
 }
 
-TEST_F(ExtractionPassTest, MissingArchiveShowsItsLineAndTheNextIsExtracted) {
+// Every archive builds on the ones before it: applied over a build it was not made for, a later
+// archive leaves the folder a mix of versions.
+struct BrokenArchiveCase {
+    const char* label;
+    bool present;       // the first archive's file is there
+    bool truncated;     // ... cut short
+    const char* entry;  // ... holding this entry
+};
+
+void PrintTo(const BrokenArchiveCase& c, std::ostream* os) { *os << c.label; }
+
+class BrokenArchiveTest : public ExtractionPassTest,
+                          public ::testing::WithParamInterface<BrokenArchiveCase> {};
+
+TEST_P(BrokenArchiveTest, ShowsItsLineAndTheLaterArchivesAreSkippedAndDeleted) {
+    if (GetParam().present) {
+        MakeArchive("SORVANTA08134.zip", {File(GetParam().entry, std::string(5000, 'a'))});
+    }
+    if (GetParam().truncated) {
+        const std::string whole = Read("SORVANTA08134.zip");
+        Put("SORVANTA08134.zip", whole.substr(0, whole.size() - 30));
+    }
     MakeArchive("SORVANTA08135.zip", {File("b.txt", "b")});
-    queue_ = {"SORVANTA08134.zip", "SORVANTA08135.zip"};
+    MakeArchive("SORVANTA08136.zip", {File("c.txt", "c")});
+    queue_ = {"SORVANTA08134.zip", "SORVANTA08135.zip", "SORVANTA08136.zip"};
 
     const auto outcomes = Run();
 
-    EXPECT_EQ(statuses_.size(), 2u);
-    EXPECT_EQ(Read("b.txt"), "b");
-    ASSERT_EQ(outcomes.size(), 2u);
-    EXPECT_FALSE(outcomes[0].complete);
-    EXPECT_TRUE(outcomes[1].complete);
+    EXPECT_EQ(statuses_, std::vector<std::string>{"[SORVANTA08134.zip]  압축 해제중"});
+    ASSERT_EQ(outcomes.size(), 3u);
+    EXPECT_FALSE(outcomes[0].complete || outcomes[0].skipped || outcomes[0].outOfSpace);
+    for (size_t i : {1u, 2u}) {
+        EXPECT_FALSE(outcomes[i].complete);
+        EXPECT_TRUE(outcomes[i].skipped);
+    }
+    EXPECT_EQ(outcomes[2].name, "SORVANTA08136.zip");
+    EXPECT_TRUE(queue_.empty());
+    EXPECT_EQ(GameFolderContents(), std::set<std::string>{});
+
+    // The closing pass that follows has nothing left to apply.
+    EXPECT_TRUE(Run().empty());
 }
 
-TEST_F(ExtractionPassTest, TruncatedArchiveWritesNothingAndTheNextIsExtracted) {
-    MakeArchive("SORVANTA08134.zip", {File("a.txt", std::string(5000, 'a'))});
-    const std::string whole = Read("SORVANTA08134.zip");
-    Put("SORVANTA08134.zip", whole.substr(0, whole.size() - 30));
-    MakeArchive("SORVANTA08135.zip", {File("b.txt", "b")});
-    queue_ = {"SORVANTA08134.zip", "SORVANTA08135.zip"};
+INSTANTIATE_TEST_SUITE_P(Archives, BrokenArchiveTest,
+                         ::testing::Values(BrokenArchiveCase{"Missing", false, false, ""},
+                                           BrokenArchiveCase{"Truncated", true, true, "a.txt"},
+                                           BrokenArchiveCase{"EntryRefused", true, false,
+                                                             "../a.txt"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
-    const auto outcomes = Run();
+TEST_F(ExtractionPassTest, ProgressCountsEntriesAndBytesOfTheArchive) {
+    std::vector<ZipItem> items;
+    for (int i = 0; i < 6; ++i) items.push_back(File("e" + std::to_string(i), "0123456789"));
+    items.insert(items.begin() + 3, Directory("folder/"));
+    MakeArchive("SORVANTA08134.zip", items);
+    queue_ = {"SORVANTA08134.zip"};
+    std::vector<ExtractProgress> seen;
+    hooks_.showProgress = [&](const ExtractProgress& p) { seen.push_back(p); };
 
-    EXPECT_FALSE(Exists("a.txt"));
-    EXPECT_EQ(Read("b.txt"), "b");
-    ASSERT_EQ(outcomes.size(), 2u);
-    EXPECT_FALSE(outcomes[0].complete);
-    EXPECT_TRUE(outcomes[1].complete);
-    EXPECT_EQ(GameFolderContents(), std::set<std::string>{"b.txt"});
+    Run();
+
+    std::vector<std::size_t> entries;
+    std::vector<std::uint64_t> bytes;
+    for (const ExtractProgress& p : seen) {
+        EXPECT_EQ(p.entryCount, 7u);
+        EXPECT_EQ(p.byteCount, 60u);
+        entries.push_back(p.entriesDone);
+        bytes.push_back(p.bytesDone);
+    }
+    EXPECT_EQ(entries, (std::vector<std::size_t>{1, 3, 5, 7}));
+    EXPECT_EQ(bytes, (std::vector<std::uint64_t>{10, 30, 40, 60}));
 }
 
 TEST_F(ExtractionPassTest, DirectoryEntriesAreSkipped) {
