@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "version/patch_planner.h"
@@ -21,5 +22,10 @@ UpdateManifest ReadUpdateManifest(const std::string& path);
 
 // True when the version's section says EXISTENCE=TRUE (exactly that, case-sensitive).
 bool ManifestHasArchive(const std::string& path, std::uint32_t version);
+
+// Every version whose section says EXISTENCE=TRUE. Reads the manifest's section names once and
+// looks only into the sections that are there, so that planning costs what the manifest holds,
+// not one file read per version step.
+std::set<std::uint32_t> ManifestArchiveVersions(const std::string& path);
 
 }  // namespace svt

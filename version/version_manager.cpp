@@ -146,8 +146,9 @@ bool VersionManager::ReadManifest() {
     manifestPatcherVersion = manifest.patcherVersion;
     exeSize = manifest.exeSize;
 
-    PatchPlan plan = PlanPatch(clientVersion, manifest.server, [&path](std::uint32_t version) {
-        return ManifestHasArchive(path, version);
+    const std::set<std::uint32_t> archives = ManifestArchiveVersions(path);
+    PatchPlan plan = PlanPatch(clientVersion, manifest.server, [&archives](std::uint32_t version) {
+        return archives.count(version) > 0;
     });
     serverVersion = plan.serverVersion;
     planState = plan.state;
