@@ -113,8 +113,7 @@ void PatchRun::RepairCompletion() {
 }
 
 void PatchRun::OnGameExecutable() {
-    if (closed_) return;
-    downloads_->Download("Sorvanta.exe", "Sorvanta.exe", false);
+    if (closed_ || !FetchGameExecutable()) return;
     gameReady_ = true;
     display_.texts.status.clear();
     display_.texts.timeLabel.clear();

@@ -4,6 +4,7 @@
 #include "download/download_manager.h"
 #include "download/transfer_notify.h"
 #include "framework/text.h"
+#include "signing/catalogue.h"
 #include "version/version_manager.h"
 #include "workflow/local_files.h"
 
@@ -85,6 +86,10 @@ void PatchRun::OnStep(WPARAM step) {
 }
 
 void PatchRun::ManifestStep() {
+    if (!AcceptCatalogue()) {
+        FailRun(kMsgDownloadFailed);
+        return;
+    }
     const std::string localPath = versions_->gameFolder + kUpdateIni;
     display_.texts.status = kUpdateIni;
     if (!downloads_->Download(kUpdateIni, localPath, false)) {
@@ -104,6 +109,7 @@ void PatchRun::ManifestStep() {
         return;
     }
     manifestFailures_ = 0;
+    if (!KeepFetchedFile(kUpdateIni, localPath)) return;
 
     versions_->ReadManifest();
     DeleteFileW(Widen(localPath).c_str());
@@ -239,6 +245,7 @@ void PatchRun::OnTransferNotify(WPARAM code, LPARAM value) {
             FailRun(kMsgDownloadFailed);
             break;
         case TRANSFER_DONE:
+            if (current_ && !KeepFetchedFile(current_->name, current_->localPath)) break;
             if (NextDownload()) break;
             if (fileCheckMode_)
                 RepairCompletion();

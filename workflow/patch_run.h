@@ -24,6 +24,7 @@ namespace svt {
 
 class VersionManager;
 class DownloadManager;
+struct Catalogue;
 
 inline constexpr UINT WM_PATCH_CONNECT = WM_USER + 2;    // 0x402
 inline constexpr UINT WM_PATCH_STEP = WM_USER + 3;       // 0x403
@@ -102,6 +103,15 @@ class PatchRun {
     void DeleteQueuedArchives();
     void ClosingSequence();
     void RemoveSelfUpdateLeftovers();
+    // Signed patch sets (signed_fetch.cpp); all true when the build carries no key.
+    // Fetches and checks the catalogue once, before anything else is fetched.
+    bool AcceptCatalogue();
+    // Whether a fetched file is the listed one; one that is not is deleted.
+    bool FetchedFileIsGenuine(const std::string& remote, const std::string& local);
+    // The same, and a file that is not ends the run as a failed download.
+    bool KeepFetchedFile(const std::string& remote, const std::string& local);
+    // The game-executable message's download; false when the run ended.
+    bool FetchGameExecutable();
 
     PatchWindow& window_;
     const TicketParams& ticket_;
@@ -111,6 +121,7 @@ class PatchRun {
     std::string gameArguments_;
     std::unique_ptr<VersionManager> versions_;
     std::unique_ptr<DownloadManager> downloads_;
+    std::unique_ptr<Catalogue> catalogue_;  // the accepted signed catalogue, if any
 
     std::unique_ptr<UpdateFileInfo> current_;
     std::deque<std::unique_ptr<UpdateFileInfo>> downloadQueue_;

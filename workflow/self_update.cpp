@@ -44,7 +44,8 @@ void PatchRun::UpdatePatcher() {
     const bool parked = Rename(files.executable, kParkedPatcher);
 
     std::string message = "patcher 버전이 낮습니다.";
-    if (downloads_->Download(files.remoteArchive, files.localArchive, false)) {
+    if (downloads_->Download(files.remoteArchive, files.localArchive, false) &&
+        FetchedFileIsGenuine(files.remoteArchive, files.localArchive)) {
         const bool complete = ExtractArchive(files.localArchive, CurrentDirectory(),
                                              [this] { window_.DeliverPendingMessages(); });
         Remove(files.localArchive);

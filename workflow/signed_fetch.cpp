@@ -1,0 +1,105 @@
+// Signed patch sets: with a public key built in, the run takes the patch server's files only when
+// the signed catalogue lists them with their exact size and SHA-256. Without a key every step
+// takes its files as they come.
+#include <windows.h>
+
+#include "download/download_manager.h"
+#include "framework/text.h"
+#include "framework/unique_handle.h"
+#include "signing/build_key.h"
+#include "signing/signed_catalogue.h"
+#include "version/registry_values.h"
+#include "version/version_manager.h"
+#include "workflow/local_files.h"
+#include "workflow/patch_run.h"
+
+namespace svt {
+
+namespace {
+
+// The newest catalogue version this client has accepted: an older catalogue is a replay.
+constexpr wchar_t kAcceptedCatalogueValue[] = L"CatalogueVersion";
+constexpr char kGameExe[] = "Sorvanta.exe";
+constexpr char kStagedGameExe[] = "Sorvanta.exe.new";
+
+RegKey OpenClientKey() {
+    RegKey key;
+    RegCreateKeyExW(HKEY_CURRENT_USER, kClientRegistryPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                    KEY_ALL_ACCESS, nullptr, key.put(), nullptr);
+    return key;
+}
+
+// Records the version; false when it is below the one accepted before.
+bool AcceptCatalogueVersion(std::uint32_t version) {
+    const RegKey key = OpenClientKey();
+    const std::optional<std::uint32_t> accepted =
+        QueryNumberValue(key.get(), kAcceptedCatalogueValue);
+    if (accepted && version < *accepted) return false;
+    if (!accepted || version > *accepted)
+        SetNumberValue(key.get(), kAcceptedCatalogueValue, version);
+    return true;
+}
+
+std::string ReadAndDelete(const std::string& path) {
+    const std::wstring wide = Widen(path);
+    const FileHandle file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::string content;
+    char buffer[65536];
+    DWORD read = 0;
+    while (file && ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0)
+        content.append(buffer, read);
+    DeleteFileW(wide.c_str());
+    return content;
+}
+
+}  // namespace
+
+bool PatchRun::AcceptCatalogue() {
+    const std::string_view key = BuildPublicKey();
+    if (key.empty() || catalogue_) return true;
+    std::string fetched[2];
+    const char* const names[2] = {kCatalogueName, kCatalogueSignatureName};
+    for (int i = 0; i < 2; ++i) {
+        const std::string local = versions_->gameFolder + names[i];
+        if (!downloads_->Download(names[i], local, false)) {
+            DeleteFileW(Widen(local).c_str());
+            return false;
+        }
+        fetched[i] = ReadAndDelete(local);
+    }
+    std::optional<Catalogue> catalogue = OpenSignedCatalogue(key, fetched[0], fetched[1]);
+    if (!catalogue || !AcceptCatalogueVersion(catalogue->version)) return false;
+    catalogue_ = std::make_unique<Catalogue>(std::move(*catalogue));
+    return true;
+}
+
+bool PatchRun::FetchedFileIsGenuine(const std::string& remote, const std::string& local) {
+    if (!catalogue_) return true;
+    const std::wstring path = Widen(local);
+    if (FileMatchesCatalogue(*catalogue_, remote, path)) return true;
+    DeleteFileW(path.c_str());
+    return false;
+}
+
+bool PatchRun::KeepFetchedFile(const std::string& remote, const std::string& local) {
+    if (FetchedFileIsGenuine(remote, local)) return true;
+    // Archives that did pass must not be applied either: the run installs all or nothing.
+    DeleteQueuedArchives();
+    FailRun(kMsgDownloadFailed);
+    return false;
+}
+
+bool PatchRun::FetchGameExecutable() {
+    if (!catalogue_) {
+        downloads_->Download(kGameExe, kGameExe, false);  // its result does not matter
+        return true;
+    }
+    // The executable the game starts with is replaced only by the listed one.
+    downloads_->Download(kGameExe, kStagedGameExe, false);
+    if (!KeepFetchedFile(kGameExe, kStagedGameExe)) return false;
+    MoveFileExW(Widen(kStagedGameExe).c_str(), Widen(kGameExe).c_str(), MOVEFILE_REPLACE_EXISTING);
+    return true;
+}
+
+}  // namespace svt
