@@ -40,15 +40,20 @@ bool AcceptCatalogueVersion(std::uint32_t version) {
     return true;
 }
 
-std::string ReadAndDelete(const std::string& path) {
-    const std::wstring wide = Widen(path);
-    const FileHandle file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+std::string ReadWhole(const std::wstring& path) {
+    const FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     std::string content;
     char buffer[65536];
     DWORD read = 0;
     while (file && ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0)
         content.append(buffer, read);
+    return content;
+}
+
+std::string ReadAndDelete(const std::string& path) {
+    const std::wstring wide = Widen(path);
+    std::string content = ReadWhole(wide);
     DeleteFileW(wide.c_str());
     return content;
 }

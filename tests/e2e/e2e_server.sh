@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The patch server of the end-to-end tests: a sample client history published with svt-publish
-# and served by nginx on the build's patch server port, with a side door to the fault-injecting
-# test server. A test makes a file fail by creating a marker below www/faults/:
+# and signed with the build's test key, served by nginx on the build's patch server port, with a
+# side door to the fault-injecting test server. A test makes a file fail by creating a marker
+# below www/faults/:
 #   www/faults/cut/svtpatch/sorvanta/NAME    the body stops after 200,000 bytes
 #   www/faults/slow/svtpatch/sorvanta/NAME   the body trickles (64 KiB every 25 ms)
 #
@@ -34,6 +35,10 @@ start)
     wine "$build/tools/svt-publish.exe" --output "$(winepath -w "$state/www")" \
         --patcher "$(winepath -w "$build/app/patcher.exe")" --patcher-version 1 \
         "$(winepath -w "$state/history")" >"$state/publish.log" 2>&1 || { cat "$state/publish.log"; exit 1; }
+    # Signed with the build's test key: keyless patchers pass the catalogue by, patchers built
+    # with the key check every file against it.
+    "$build/tools/sign/svt-sign" --key "$build/tests/e2e/key/operator.pem" "$state/www" \
+        >>"$state/publish.log" 2>&1 || { cat "$state/publish.log"; exit 1; }
     cp -a "$state/www" "$state/www.pristine"
 
     rm -f "$state/fault.port"

@@ -11,6 +11,8 @@ namespace svt::e2e {
 namespace {
 
 constexpr wchar_t kRegistryPath[] = L"Software\\SORVANTA";
+constexpr wchar_t kCatalogue[] = L"Catalogue.txt";
+constexpr wchar_t kCatalogueSignature[] = L"Catalogue.sig";
 
 std::wstring E2ePath(const std::wstring& relative) { return test::BuildPath(L"e2e\\" + relative); }
 
@@ -120,6 +122,15 @@ void ServedTreeChange::Fault(const wchar_t* mode, const std::wstring& name) {
     markers_.push_back(marker);
 }
 
+bool ServedTreeChange::Resign() {
+    Backup(kCatalogue);
+    Backup(kCatalogueSignature);
+    const std::string sign = HostPath(test::BuildPath(L"tools\\sign\\svt-sign"));
+    const std::string key = HostPath(test::BuildPath(L"tests\\e2e\\key\\operator.pem"));
+    const std::string www = HostPath(E2ePath(L"www"));
+    return RunHostCommand("'" + sign + "' --key '" + key + "' '" + www + "' >/dev/null");
+}
+
 // --- Installed client ------------------------------------------------------------------------
 
 InstalledClient::InstalledClient(const std::wstring& version, DWORD registryVersion,
@@ -161,6 +172,10 @@ std::vector<std::wstring> InstalledClient::Files() const {
     return files;
 }
 
+void InstalledClient::InstallPatcher(const std::wstring& buildRelative) const {
+    CopyFileW(test::BuildPath(buildRelative).c_str(), (folder_ + L"\\patcher.exe").c_str(), FALSE);
+}
+
 void InstalledClient::SetRegistry(const wchar_t* name, DWORD value) const {
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, kRegistryPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
@@ -180,6 +195,7 @@ RegistryState InstalledClient::Registry() const {
     state.cehckVersion = QueryDword(key, L"CEHCKVERSION");
     state.patcherVersion = QueryDword(key, L"PatcherVersion");
     state.autoStart = QueryDword(key, L"AUTOSTART");
+    state.catalogueVersion = QueryDword(key, L"CatalogueVersion");
     RegCloseKey(key);
     return state;
 }

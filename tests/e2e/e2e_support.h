@@ -40,6 +40,8 @@ class ServedTreeChange {
     void SetManifestValue(const wchar_t* section, const wchar_t* key, const std::wstring& value);
     // Routes the file through the fault server: "cut" or "slow".
     void Fault(const wchar_t* mode, const std::wstring& name);
+    // Signs the served tree as it now stands with the build's test key (a new catalogue).
+    bool Resign();
 
   private:
     void Backup(const std::wstring& name);
@@ -48,7 +50,8 @@ class ServedTreeChange {
 };
 
 struct RegistryState {
-    std::optional<DWORD> version, checkVersion, cehckVersion, patcherVersion, autoStart;
+    std::optional<DWORD> version, checkVersion, cehckVersion, patcherVersion, autoStart,
+        catalogueVersion;
 };
 
 // An installed client: its files, patcher.exe beside them, and HKCU\Software\SORVANTA.
@@ -66,6 +69,9 @@ class InstalledClient {
     std::wstring operator/(const std::wstring& name) const { return folder_ + L"\\" + name; }
     // Every file's name below the folder ("DATA\x"), sorted.
     std::vector<std::wstring> Files() const;
+
+    // Puts another executable of the build in the place of patcher.exe ("tests\\e2e\\x.exe").
+    void InstallPatcher(const std::wstring& buildRelative) const;
 
     void SetRegistry(const wchar_t* name, DWORD value) const;
     RegistryState Registry() const;
