@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "framework/text.h"
+#include "tests/archive/zip_builder.h"
 #include "tests/e2e/e2e_cases.h"
 
 namespace svt::e2e {
@@ -21,6 +22,13 @@ std::string Tampered(const std::wstring& served) {
     std::string bytes = test::ReadFileBytes(ServedPath(served));
     bytes[bytes.size() / 2] ^= 0x01;
     return bytes;
+}
+
+// A well-formed patcher archive that the operator never signed.
+std::string ForeignPatcherArchive() {
+    const test::TempDir dir;
+    test::WriteZip(dir / L"patcher.zip", {test::File("patcher.exe", "a patcher nobody signed")});
+    return test::ReadFileBytes(dir / L"patcher.zip");
 }
 
 bool Requested(const std::vector<std::string>& requests, const std::string& name) {
@@ -93,7 +101,7 @@ TEST(SignedPatchSetTest, TamperedNewPatcherIsRefusedAndTheNextRunInstallsTheList
     ASSERT_TRUE(served.Resign());
     {
         ServedTreeChange tamper;
-        tamper.Replace(L"patcher\\patcher.zip", Tampered(L"patcher\\patcher.zip"));
+        tamper.Replace(L"patcher\\patcher.zip", ForeignPatcherArchive());
         const RunResult result = RunToEnd(client, kTicket);
         EXPECT_EQ(result.exitCode, 0u);
         EXPECT_EQ(result.messages, std::vector<std::string>{kTooOldPatcher});
