@@ -2,16 +2,20 @@
 # The demo: a real patch run under Wine, from the launch ticket to the started game.
 #
 # Publishes a sample client history (versions 6000 to 6003) to a local patch server (nginx),
-# installs a client at 6001 with one deliberately damaged file, starts patcher.exe with a ticket
-# and lets it patch to 6003, repair the damaged file and start the stand-in game. The archives
-# trickle from the server so that the progress can be seen; a screenshot is taken meanwhile.
+# signs it with a key made for the demo, installs a client at 6001 with one deliberately damaged
+# file, starts patcher.exe (built with the demo key's public half) with a ticket and lets it check
+# the signed catalogue, patch to 6003, repair the damaged file and start the stand-in game. The
+# archives trickle from the server so that the progress can be seen; a screenshot is taken
+# meanwhile.
 #
 #   tools/demo.sh BUILD_DIR      (run by ./run demo, which provides Wine and a display)
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 state=$build/demo
-port=8480
+# The patcher talks to the host it was built with.
+port=$(sed -n 's/^SVT_PATCH_HOST:[A-Z]*=.*:\([0-9]*\)$/\1/p' "$build/CMakeCache.txt")
+port=${port:-80}
 registry='HKCU\Software\SORVANTA'
 
 say() { printf '  %s\n' "$*"; }
@@ -30,6 +34,9 @@ trap stop_server EXIT
 echo "Publishing the sample client history and starting the patch server"
 bash "$source/tests/e2e/e2e_server.sh" start "$build" "$source" "$port" "$state" >/dev/null
 say "builds: $(ls "$state/history" | tr '\n' ' ')"
+key=$state/key/operator.pem
+echo "Signing the patch set with the demo's key ($key, made for the demo when the build was configured)"
+"$build/tools/sign/svt-sign" --key "$key" "$state/www" | sed 's/^/  /'
 say "served: http://127.0.0.1:$port/svtpatch/sorvanta/ ($(ls "$state/www/svtpatch/sorvanta" | tr '\n' ' '))"
 # Let the archives trickle so that the download can be watched.
 for archive in SORVANTA06002.zip SORVANTA06003.zip; do
@@ -41,7 +48,8 @@ echo "Installing a client at version 6001"
 client=$state/client
 rm -rf "$client" && mkdir -p "$client"
 cp -a "$state/history/6001/." "$client/"
-cp "$build/app/patcher.exe" "$client/"
+# patcher.exe as built with the demo key: it takes only files the signed catalogue lists.
+cp "$build/patcher_demo.exe" "$client/patcher.exe"
 cp -a "$build/app/skin" "$build/app/Renewal_Skin" "$client/" 2>/dev/null || true
 damaged='DATA/data000.pak'
 printf 'this file was damaged on purpose' >"$client/$damaged"
@@ -84,6 +92,15 @@ requests=$(tail -n +"$((log_start + 1))" "$state/nginx/access.log" | awk '{ prin
            sed 's|^/svtpatch/sorvanta/||')
 say "requests to the patch server, in order:"
 printf '%s\n' "$requests" | awk '!seen[$0]++' | sed 's/^/      /'
+first=$(printf '%s\n' "$requests" | head -3 | tr '\n' ' ')
+catalogue_version=$(decimal "$(reg_value CatalogueVersion)")
+if [ "$first" = "Catalogue.txt Catalogue.sig Update.ini " ] && [ "$catalogue_version" = 6003 ]; then
+    say "the catalogue was verified: fetched before the manifest, its signature checked with the"
+    say "demo key built into patcher.exe, every fetched file checked against it (version $catalogue_version)"
+else
+    echo "the catalogue was not verified (first requests: $first; accepted catalogue version: $catalogue_version)" >&2
+    exit 1
+fi
 say "registry VERSION after: $(decimal "$(reg_value VERSION)"), VERSION.CFG: $(cat "$client/VERSION.CFG" 2>/dev/null || echo missing)"
 if cmp -s "$client/$damaged" "$state/history/6003/$damaged"; then
     say "repaired: $damaged is again the published file ($(stat -c %s "$client/$damaged") bytes)"
