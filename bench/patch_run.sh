@@ -3,7 +3,10 @@
 # the oldest to the newest build of a generated history of a few hundred MB served by nginx, from
 # its start until it has ended and the stand-in game has recorded its start; against the same work
 # done natively: curl fetching the same archives and unzip -o -q of each into a copy of the same
-# client. Both results must hold the same files. Prints both times and their ratio.
+# client. Both results must hold the same files. Prints both times and their ratio. The served
+# tree is signed (svt-sign, the demo's key), and the patcher runs twice per round: as built
+# (keyless) and built with the demo key (patcher_demo.exe), which checks the catalogue and every
+# fetched file; the cost of the checks is printed too.
 #
 #   bench/patch_run.sh BUILD_DIR      (run by ./run bench, which exports the Wine prefix)
 #
@@ -26,7 +29,9 @@ fail() {
     exit 1
 }
 
-for exe in app/patcher.exe tools/svt-publish.exe tools/svt-ticket.exe tools/Sorvanta.exe; do
+DEMO_KEY=$BUILD_DIR/demo/key/operator.pem
+for exe in app/patcher.exe patcher_demo.exe tools/svt-publish.exe tools/svt-ticket.exe \
+    tools/Sorvanta.exe tools/sign/svt-sign demo/key/operator.pem; do
     [ -f "$BUILD_DIR/$exe" ] || fail "$BUILD_DIR/$exe not built"
 done
 [ -n "${WINEPREFIX:-}" ] || fail "no Wine prefix: run it through ./run bench"
@@ -90,6 +95,8 @@ publish_history() {
         cat "$WORK/publish.log" >&2
         fail "publishing failed"
     }
+    "$BUILD_DIR/tools/sign/svt-sign" --key "$DEMO_KEY" "$WORK/www" >>"$WORK/publish.log" 2>&1 ||
+        fail "signing failed"
 }
 
 start_server() {
@@ -116,10 +123,10 @@ find_versions() {
 }
 
 install_client() {
-    local folder=$1
+    local folder=$1 patcher=${2:-app/patcher.exe}
     rm -rf "$folder" && mkdir -p "$folder"
     cp -a "$HISTORY/$OLDEST/." "$folder/"
-    cp "$BUILD_DIR/app/patcher.exe" "$folder/"
+    cp "$BUILD_DIR/$patcher" "$folder/patcher.exe"
 }
 
 register_client() {
@@ -155,9 +162,10 @@ give_up_on_patcher() {
 
 # Sets SECONDS_TAKEN to the time from the patcher's start until it has ended and the game has
 # recorded its start.
+# run_patcher TICKET [PATCHER]: PATCHER below the build folder, app/patcher.exe by default.
 run_patcher() {
     local client=$WORK/client-patcher ticket=$1 t0 t1 code=0 checked_at=0 second log_start
-    install_client "$client"
+    install_client "$client" "${2:-app/patcher.exe}"
     register_client "$client"
     log_start=$(wc -l <"$WORK/nginx/access.log")
     t0=$(now)
@@ -230,14 +238,18 @@ start_server
 TICKET=$(wine "$BUILD_DIR/tools/svt-ticket.exe" 12 "$TICKET_TEXT" | tr -d '\r')
 
 # Alternating rounds, the best of each: the first round also warms the caches.
-native_times=() patcher_times=()
+native_times=() patcher_times=() signed_times=()
 for round in $(seq "$ROUNDS"); do
     run_baseline
     native_times+=("$SECONDS_TAKEN")
     run_patcher "$TICKET"
     patcher_times+=("$SECONDS_TAKEN")
     compare_results
-    echo "patch run: round $round: curl + unzip ${native_times[-1]} s, patcher ${patcher_times[-1]} s"
+    run_patcher "$TICKET" patcher_demo.exe
+    signed_times+=("$SECONDS_TAKEN")
+    compare_results
+    echo "patch run: round $round: curl + unzip ${native_times[-1]} s, patcher ${patcher_times[-1]} s," \
+        "patcher checking signatures ${signed_times[-1]} s"
 done
 
 archive_mb=$(cd "$SERVED" && du -cm --apparent-size "${ARCHIVES[@]}" | tail -1 | cut -f1)
@@ -249,8 +261,11 @@ client_files=$(find "$HISTORY/$OLDEST" -type f | wc -l)
 client_mb=$(du -sm --apparent-size "$HISTORY/$OLDEST" | cut -f1)
 native=$(best "${native_times[@]}")
 patcher=$(best "${patcher_times[@]}")
+signed=$(best "${signed_times[@]}")
 printf 'patch run: client %s (%d files, %d MB) to %s: %d archives, %d MB, %d files\n' \
     "$OLDEST" "$client_files" "$client_mb" "$NEWEST" "${#ARCHIVES[@]}" "$archive_mb" "$entries"
 printf 'patch run: curl + unzip -o -q     %7.2f s\n' "$native"
 printf 'patch run: patcher.exe, whole run %7.2f s (under Wine: start to end and game started)\n' "$patcher"
 awk -v p="$patcher" -v n="$native" 'BEGIN { printf "patch run: ratio patcher/baseline %.2f\n", p / n }'
+printf 'patch run: patcher.exe, signatures checked %7.2f s (catalogue, then size and SHA-256 of every fetched file)\n' "$signed"
+awk -v s="$signed" -v p="$patcher" 'BEGIN { printf "patch run: cost of the signature checks %+.1f %%\n", 100 * (s - p) / p }'
