@@ -20,8 +20,13 @@ bool FileMatchesCatalogue(const Catalogue& catalogue, std::string_view remoteNam
     // The size first: a wrong size needs no hashing.
     const std::uint64_t size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
     if (size != entry->size) return false;
-    const std::optional<FileDigest> digest = DigestOfFile(localPath);
-    return digest && digest->size == entry->size && digest->sha256 == entry->sha256;
+    return DigestMatchesCatalogue(catalogue, remoteName, DigestOfFile(localPath));
+}
+
+bool DigestMatchesCatalogue(const Catalogue& catalogue, std::string_view remoteName,
+                            const std::optional<FileDigest>& digest) {
+    const CatalogueEntry* entry = catalogue.Find(remoteName);
+    return entry && digest && digest->size == entry->size && digest->sha256 == entry->sha256;
 }
 
 }  // namespace svt

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "signing/catalogue.h"
+#include "signing/sha256.h"
 
 namespace svt {
 
@@ -17,5 +18,9 @@ std::optional<Catalogue> OpenSignedCatalogue(std::string_view publicKey, std::st
 // same size, same SHA-256.
 bool FileMatchesCatalogue(const Catalogue& catalogue, std::string_view remoteName,
                           const std::wstring& localPath);
+
+// The same for a file already hashed.
+bool DigestMatchesCatalogue(const Catalogue& catalogue, std::string_view remoteName,
+                            const std::optional<FileDigest>& digest);
 
 }  // namespace svt

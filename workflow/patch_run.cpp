@@ -5,6 +5,7 @@
 #include "download/transfer_notify.h"
 #include "framework/text.h"
 #include "signing/catalogue.h"
+#include "signing/growing_file_hash.h"
 #include "version/version_manager.h"
 #include "workflow/local_files.h"
 
@@ -234,6 +235,7 @@ void PatchRun::OnTransferNotify(WPARAM code, LPARAM value) {
             display_.Progress(static_cast<std::uint32_t>(value), GetTickCount());
             window_.ShowBar(kIdFileBar, display_.fileBar);
             window_.ShowBar(kIdOverallBar, display_.overallBar);
+            HashArrivingBytes();
             break;
         case TRANSFER_CANCELLED:
             runEnded_ = true;

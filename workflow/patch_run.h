@@ -25,6 +25,7 @@ namespace svt {
 class VersionManager;
 class DownloadManager;
 struct Catalogue;
+class GrowingFileHash;
 
 inline constexpr UINT WM_PATCH_CONNECT = WM_USER + 2;    // 0x402
 inline constexpr UINT WM_PATCH_STEP = WM_USER + 3;       // 0x403
@@ -106,6 +107,8 @@ class PatchRun {
     // Signed patch sets (signed_fetch.cpp); all true when the build carries no key.
     // Fetches and checks the catalogue once, before anything else is fetched.
     bool AcceptCatalogue();
+    // Hashes the current transfer's bytes as they arrive.
+    void HashArrivingBytes();
     // Whether a fetched file is the listed one; one that is not is deleted.
     bool FetchedFileIsGenuine(const std::string& remote, const std::string& local);
     // The same, and a file that is not ends the run as a failed download.
@@ -121,7 +124,8 @@ class PatchRun {
     std::string gameArguments_;
     std::unique_ptr<VersionManager> versions_;
     std::unique_ptr<DownloadManager> downloads_;
-    std::unique_ptr<Catalogue> catalogue_;  // the accepted signed catalogue, if any
+    std::unique_ptr<Catalogue> catalogue_;       // the accepted signed catalogue, if any
+    std::unique_ptr<GrowingFileHash> arriving_;  // the current transfer's bytes so far
 
     std::unique_ptr<UpdateFileInfo> current_;
     std::deque<std::unique_ptr<UpdateFileInfo>> downloadQueue_;

@@ -7,6 +7,7 @@
 #include "framework/text.h"
 #include "framework/unique_handle.h"
 #include "signing/build_key.h"
+#include "signing/growing_file_hash.h"
 #include "signing/signed_catalogue.h"
 #include "version/registry_values.h"
 #include "version/version_manager.h"
@@ -79,10 +80,23 @@ bool PatchRun::AcceptCatalogue() {
     return true;
 }
 
+void PatchRun::HashArrivingBytes() {
+    if (!catalogue_ || !current_) return;
+    const std::wstring path = Widen(current_->localPath);
+    if (!arriving_ || arriving_->path() != path)
+        arriving_ = std::make_unique<GrowingFileHash>(path);
+    arriving_->CatchUp();
+}
+
 bool PatchRun::FetchedFileIsGenuine(const std::string& remote, const std::string& local) {
     if (!catalogue_) return true;
     const std::wstring path = Widen(local);
-    if (FileMatchesCatalogue(*catalogue_, remote, path)) return true;
+    // A transfer's bytes were hashed as they arrived; other files are read here.
+    const std::unique_ptr<GrowingFileHash> arrived = std::move(arriving_);
+    const bool genuine = arrived && arrived->path() == path
+                             ? DigestMatchesCatalogue(*catalogue_, remote, arrived->Finish())
+                             : FileMatchesCatalogue(*catalogue_, remote, path);
+    if (genuine) return true;
     DeleteFileW(path.c_str());
     return false;
 }

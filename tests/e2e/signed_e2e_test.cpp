@@ -160,8 +160,17 @@ TEST(SignedPatchSetTest, TamperedGameExecutableNeverReplacesTheInstalledOne) {
     PatcherRun run(client, kTicket);
     HWND window = WaitUntilReady(run);
     ASSERT_NE(window, nullptr);
+    const ServerLog log;
     PostMessageW(window, 0x404, 0, 0);
-    EXPECT_TRUE(WaitUntil([&] { return client.Bytes(L"Sorvanta.exe") == newer; }, 30s));
+    // The file check that follows the executable's download ends the message's handling.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<std::string> requests = log.Requests();
+            const auto exe = std::find(requests.begin(), requests.end(), "Sorvanta.exe");
+            return std::find(exe, requests.end(), "package/PackageInfo.txt") != requests.end();
+        },
+        30s));
+    EXPECT_EQ(client.Bytes(L"Sorvanta.exe"), newer);
     Press(window, 1002);
     EXPECT_EQ(run.Wait(), 0u);
 }
