@@ -9,6 +9,7 @@ namespace svt {
 namespace {
 
 constexpr DWORD kReadChunk = 1 << 20;
+constexpr std::uint64_t kCatchUpBytes = 4 << 20;
 
 // Shared with the writer, who still has the file open for writing.
 FileHandle OpenShared(const std::wstring& path) {
@@ -44,6 +45,13 @@ void GrowingFileHash::CatchUp() {
     if (failed_) return;
     const FileHandle file = OpenShared(path_);
     if (file && !ReadNewBytes(file.get())) failed_ = true;
+}
+
+void GrowingFileHash::Arrived(std::uint64_t bytes) {
+    unread_ += bytes;
+    if (unread_ < kCatchUpBytes) return;
+    unread_ = 0;
+    CatchUp();
 }
 
 std::optional<FileDigest> GrowingFileHash::Finish() {

@@ -21,6 +21,10 @@ class GrowingFileHash {
     // The file is open only during the call: a transfer may want to move a file over it.
     void CatchUp();
 
+    // A transfer reports `bytes` more written; every few MB of them the hash catches up (a catch
+    // up per report would open the file thousands of times for a large one).
+    void Arrived(std::uint64_t bytes);
+
     // Size and digest of the file now at the path. When that is no longer the file that was
     // read (a transfer may move a finished file into place) or it changed size on the way, the
     // file is read anew.
@@ -38,6 +42,7 @@ class GrowingFileHash {
     std::wstring path_;
     Sha256 hash_;
     std::uint64_t size_ = 0;
+    std::uint64_t unread_ = 0;  // reported since the last catch-up
     std::optional<FileId> id_;
     bool failed_ = false;
 };

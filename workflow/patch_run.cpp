@@ -235,7 +235,7 @@ void PatchRun::OnTransferNotify(WPARAM code, LPARAM value) {
             display_.Progress(static_cast<std::uint32_t>(value), GetTickCount());
             window_.ShowBar(kIdFileBar, display_.fileBar);
             window_.ShowBar(kIdOverallBar, display_.overallBar);
-            HashArrivingBytes();
+            HashArrivingBytes(static_cast<std::uint32_t>(value));
             break;
         case TRANSFER_CANCELLED:
             runEnded_ = true;

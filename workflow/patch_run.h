@@ -107,8 +107,8 @@ class PatchRun {
     // Signed patch sets (signed_fetch.cpp); all true when the build carries no key.
     // Fetches and checks the catalogue once, before anything else is fetched.
     bool AcceptCatalogue();
-    // Hashes the current transfer's bytes as they arrive.
-    void HashArrivingBytes();
+    // Hashes the current transfer's bytes as they arrive; `arrived` more were written.
+    void HashArrivingBytes(std::uint32_t arrived);
     // Whether a fetched file is the listed one; one that is not is deleted.
     bool FetchedFileIsGenuine(const std::string& remote, const std::string& local);
     // The same, and a file that is not ends the run as a failed download.

@@ -80,12 +80,12 @@ bool PatchRun::AcceptCatalogue() {
     return true;
 }
 
-void PatchRun::HashArrivingBytes() {
+void PatchRun::HashArrivingBytes(std::uint32_t arrived) {
     if (!catalogue_ || !current_) return;
     const std::wstring path = Widen(current_->localPath);
     if (!arriving_ || arriving_->path() != path)
         arriving_ = std::make_unique<GrowingFileHash>(path);
-    arriving_->CatchUp();
+    arriving_->Arrived(arrived);
 }
 
 bool PatchRun::FetchedFileIsGenuine(const std::string& remote, const std::string& local) {

@@ -123,11 +123,13 @@ TEST_F(SigningTest, GrowingFileHashFollowsAFileBeingWritten) {
         Append(file.get(), std::string_view(data_).substr(at, 700000));
         hash.CatchUp();
     }
+    Append(file.get(), "tail");
+    hash.Arrived(4);  // too few to read now: Finish reads them
     file.reset();
     const std::optional<FileDigest> digest = hash.Finish();
     ASSERT_TRUE(digest.has_value());
-    EXPECT_EQ(digest->size, data_.size());
-    EXPECT_EQ(HexOf(digest->sha256), Vector(L"data.sha256"));
+    EXPECT_EQ(digest->size, data_.size() + 4);
+    EXPECT_EQ(digest->sha256, *Sha256Of(data_ + "tail"));
 }
 
 // Finish gives the digest of what the path holds at the end, however it got there.
