@@ -65,7 +65,8 @@ TicketCheck CheckDecryptedTicket(std::string_view text, std::string_view systemL
         pieces.push_back(text.substr(start, space - start));
         start = space + 1;
     }
-    const std::string_view tag = text.substr(start);
+    // The tag is what follows the last space; a text without any space has none.
+    const std::string_view tag = pieces.empty() ? std::string_view{} : text.substr(start);
     const int tokenCount = static_cast<int>(pieces.size()) + 2;
 
     if (pieces.size() > static_cast<size_t>(kMaxTicketParams) || tag.size() > kMaxTicketToken)

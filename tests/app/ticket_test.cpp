@@ -126,8 +126,7 @@ class AcceptanceTest : public ::testing::TestWithParam<AcceptCase> {};
 
 TEST_P(AcceptanceTest, Checks) {
     const AcceptCase& c = GetParam();
-    const TicketCheck check =
-        CheckDecryptedTicket(ToCodePage(c.text, kKoreanCodePage), "Korean");
+    const TicketCheck check = CheckDecryptedTicket(ToCodePage(c.text, kKoreanCodePage), "Korean");
     ASSERT_EQ(check.outcome, c.outcome);
     if (c.outcome == Outcome::kRefused) {
         EXPECT_EQ(check.message, c.message);
@@ -150,28 +149,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AcceptCase{"Kep8", "a b c d e f g @KEP", Outcome::kAccepted, "", "c,a@KEP,d,e,b", 9,
                    "home"},
-        AcceptCase{"Pel8", "a b c d e f g @PEL", Outcome::kAccepted, "", "c,a,d,e,b", 9,
-                   "pelorix"},
+        AcceptCase{"Pel8", "a b c d e f g @PEL", Outcome::kAccepted, "", "c,a,d,e,b", 9, "pelorix"},
         AcceptCase{"Rovi9", "a b c d e f g h @ROVI", Outcome::kAccepted, "", "c,a,d,e,b,h", 10,
                    "rovi"},
-        AcceptCase{"Vexor9", "a b c d e f g h @vexor", Outcome::kAccepted, "", "c,a,d,e,b,h",
-                   10, "vexor"},
+        AcceptCase{"Vexor9", "a b c d e f g h @vexor", Outcome::kAccepted, "", "c,a,d,e,b,h", 10,
+                   "vexor"},
         AcceptCase{"KoreanParameter", "플레이어 b c d e f g @PEL", Outcome::kAccepted, "",
                    "c,플레이어,d,e,b", 9, "pelorix"},
-        AcceptCase{"AdjacentSpacesGiveEmptyParameter", "a  c d e f g @PEL", Outcome::kAccepted,
-                   "", "c,a,d,e,", 9, "pelorix"},
-        AcceptCase{"TagCaseDiffers", "a b c d e f g @kep", Outcome::kRefused,
-                   "@kep" + kUnknown, "", 0, ""},
-        AcceptCase{"TagVexorUpper", "a b c d e f g @VEXOR", Outcome::kRefused,
-                   "@VEXOR" + kUnknown, "", 0, ""},
-        AcceptCase{"UnknownTagBeforeCount", "a @XYZ", Outcome::kRefused, "@XYZ" + kUnknown, "",
+        AcceptCase{"AdjacentSpacesGiveEmptyParameter", "a  c d e f g @PEL", Outcome::kAccepted, "",
+                   "c,a,d,e,", 9, "pelorix"},
+        AcceptCase{"TagCaseDiffers", "a b c d e f g @kep", Outcome::kRefused, "@kep" + kUnknown, "",
                    0, ""},
-        AcceptCase{"SixSpaces", "a b c d e f @PEL", Outcome::kRefused, kInvalid, "", 0, ""},
-        AcceptCase{"NineSpaces", "a b c d e f g h i @PEL", Outcome::kRefused, kInvalid, "", 0,
+        AcceptCase{"TagVexorUpper", "a b c d e f g @VEXOR", Outcome::kRefused, "@VEXOR" + kUnknown,
+                   "", 0, ""},
+        AcceptCase{"UnknownTagBeforeCount", "a @XYZ", Outcome::kRefused, "@XYZ" + kUnknown, "", 0,
                    ""},
-        AcceptCase{"NoSpaceAtAll", "@PEL", Outcome::kRefused, kInvalid, "", 0, ""},
-        AcceptCase{"TokenTooLong", std::string(1024, 'x') + " b c d e f g @PEL",
-                   Outcome::kRefused, kInvalid, "", 0, ""}),
+        AcceptCase{"SixSpaces", "a b c d e f @PEL", Outcome::kRefused, kInvalid, "", 0, ""},
+        AcceptCase{"NineSpaces", "a b c d e f g h i @PEL", Outcome::kRefused, kInvalid, "", 0, ""},
+        // Without a space there is no tag: the sentence stands alone.
+        AcceptCase{"NoSpaceAtAll", "@PEL", Outcome::kRefused, kUnknown, "", 0, ""},
+        AcceptCase{"NoSpaceOneWord", "abc", Outcome::kRefused, kUnknown, "", 0, ""},
+        AcceptCase{"TokenTooLong", std::string(1024, 'x') + " b c d e f g @PEL", Outcome::kRefused,
+                   kInvalid, "", 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AcceptanceTest, ChineseSystemEndsSilentlyInAnyCase) {
