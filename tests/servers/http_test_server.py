@@ -9,6 +9,17 @@ Paths (after percent-decoding as UTF-8):
   /chunked/<file>              chunked transfer encoding, no Content-Length
   /slow/<key>/<file>           the body in 64 KiB pieces 25 ms apart until /release/<key>
   /release/<key>               lets a slow body go at full speed
+  /drip/<ms>/<bytes>/<file>    the body in pieces of <bytes>, <ms> apart: slow but moving
+  /stall/<bytes>/<file>        announces the full length, sends the first bytes, then nothing
+                               until the client goes away
+  /mute/<anything>             reads the request and never answers
+  /reset/<bytes>/<file>        sends the first bytes, then resets the connection
+  /redirect/<n>/<file>         a chain of n redirects (302) ending at the file
+  /loop/<key>/<file>           redirects to itself for ever
+  /hits/<key>                  the number of requests /loop/<key>/... has seen, as the body
+  /headrefused/<path>          HEAD is answered 405; GET goes on with <path>
+  /headnolength/<path>         HEAD is answered 200 without Content-Length; GET goes on
+  /norange/<path>              a Range header is ignored (plain files honour "bytes=A-B")
 
 The server writes its port to --port-file once it listens and stops by itself after
 --lifetime seconds.
@@ -17,15 +28,21 @@ import argparse
 import http.server
 import os
 import posixpath
+import select
 import shutil
+import socket
+import struct
 import threading
 import time
 import urllib.parse
 
 SLOW_PIECE = 64 * 1024
 SLOW_PAUSE = 0.025
+HOLD_LIMIT = 600  # seconds a stalled connection is held at most
 released = set()
 released_lock = threading.Lock()
+hits = {}
+hits_lock = threading.Lock()
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -45,28 +62,72 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def handle_request(self, send_body):
         path = urllib.parse.unquote(urllib.parse.urlsplit(self.path).path, errors="strict")
-        parts = path.lstrip("/").split("/")
-        mode = parts[0]
+        self.honour_range = True
         try:
-            if mode == "release" and len(parts) == 2:
-                with released_lock:
-                    released.add(parts[1])
-                return self.send_bytes(200, b"released", send_body)
-            if mode == "status" and len(parts) >= 3:
-                code = int(parts[1])
-                page = b"<html><body>error %d</body></html>" % code
-                return self.send_bytes(code, page, send_body)
-            if mode == "cut" and len(parts) >= 3:
-                return self.send_cut(int(parts[1]), self.local_file(parts[2:]), send_body)
-            if mode == "nolength":
-                return self.send_without_length(self.local_file(parts[1:]), send_body)
-            if mode == "chunked":
-                return self.send_chunked(self.local_file(parts[1:]), send_body)
-            if mode == "slow" and len(parts) >= 3:
-                return self.send_slow(parts[1], self.local_file(parts[2:]), send_body)
-            return self.send_file(self.local_file(parts), send_body)
+            self.route(path.lstrip("/").split("/"), send_body)
         except (BrokenPipeError, ConnectionResetError):
             self.close_connection = True
+
+    def route(self, parts, send_body):
+        mode = parts[0]
+        if mode == "headrefused":
+            if not send_body:
+                self.send_response(405)
+                self.send_header("Allow", "GET")
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return
+            return self.route(parts[1:], send_body)
+        if mode == "headnolength":
+            if not send_body:
+                self.send_response(200)
+                self.send_header("Connection", "close")
+                self.end_headers()
+                self.close_connection = True
+                return
+            return self.route(parts[1:], send_body)
+        if mode == "norange":
+            self.honour_range = False
+            return self.route(parts[1:], send_body)
+        if mode == "release" and len(parts) == 2:
+            with released_lock:
+                released.add(parts[1])
+            return self.send_bytes(200, b"released", send_body)
+        if mode == "hits" and len(parts) == 2:
+            with hits_lock:
+                count = hits.get(parts[1], 0)
+            return self.send_bytes(200, str(count).encode(), send_body)
+        if mode == "status" and len(parts) >= 3:
+            code = int(parts[1])
+            page = b"<html><body>error %d</body></html>" % code
+            return self.send_bytes(code, page, send_body)
+        if mode == "cut" and len(parts) >= 3:
+            return self.send_cut(int(parts[1]), self.local_file(parts[2:]), send_body)
+        if mode == "nolength":
+            return self.send_without_length(self.local_file(parts[1:]), send_body)
+        if mode == "chunked":
+            return self.send_chunked(self.local_file(parts[1:]), send_body)
+        if mode == "slow" and len(parts) >= 3:
+            return self.send_slow(parts[1], self.local_file(parts[2:]), send_body)
+        if mode == "drip" and len(parts) >= 4:
+            return self.send_drip(int(parts[1]), int(parts[2]), self.local_file(parts[3:]),
+                                  send_body)
+        if mode == "stall" and len(parts) >= 3:
+            return self.send_stalled(int(parts[1]), self.local_file(parts[2:]), send_body)
+        if mode == "mute":
+            return self.hold_connection()
+        if mode == "reset" and len(parts) >= 3:
+            return self.send_reset(int(parts[1]), self.local_file(parts[2:]), send_body)
+        if mode == "redirect" and len(parts) >= 3:
+            hops = int(parts[1])
+            rest = "/".join(parts[2:])
+            target = "/redirect/%d/%s" % (hops - 1, rest) if hops > 1 else "/" + rest
+            return self.send_redirect(target, send_body)
+        if mode == "loop" and len(parts) >= 2:
+            with hits_lock:
+                hits[parts[1]] = hits.get(parts[1], 0) + 1
+            return self.send_redirect(self.path, send_body)
+        return self.send_file(self.local_file(parts), send_body)
 
     def local_file(self, parts):
         relative = posixpath.normpath("/".join(parts)).lstrip("/")
@@ -91,13 +152,48 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def send_file(self, full, send_body):
         if full is None:
             return self.send_missing(send_body)
-        self.send_response(200)
+        size = os.path.getsize(full)
+        wanted = self.wanted_range(size)
+        if wanted == "unsatisfiable":
+            self.send_response(416)
+            self.send_header("Content-Range", "bytes */%d" % size)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        first, last = wanted or (0, size - 1)
+        self.send_response(206 if wanted else 200)
         self.send_header("Content-Type", "application/octet-stream")
-        self.send_header("Content-Length", str(os.path.getsize(full)))
+        if wanted:
+            self.send_header("Content-Range", "bytes %d-%d/%d" % (first, last, size))
+        self.send_header("Content-Length", str(last - first + 1))
         self.end_headers()
         if send_body:
             with open(full, "rb") as f:
-                shutil.copyfileobj(f, self.wfile, 1024 * 1024)
+                f.seek(first)
+                left = last - first + 1
+                while left > 0:
+                    piece = f.read(min(left, 1024 * 1024))
+                    if not piece:
+                        break
+                    self.wfile.write(piece)
+                    left -= len(piece)
+
+    def wanted_range(self, size):
+        """(first, last) of a single "bytes=A-B" or "bytes=A-" range, "unsatisfiable", or None."""
+        header = self.headers.get("Range")
+        if not header or not self.honour_range or not header.startswith("bytes="):
+            return None
+        spec = header[len("bytes="):]
+        if "," in spec or "-" not in spec:
+            return None
+        first_text, last_text = spec.split("-", 1)
+        if not first_text.isdigit() or (last_text and not last_text.isdigit()):
+            return None
+        first = int(first_text)
+        last = min(int(last_text), size - 1) if last_text else size - 1
+        if first >= size:
+            return "unsatisfiable"
+        return first, last
 
     def send_cut(self, count, full, send_body):
         if full is None:
@@ -157,6 +253,71 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.wfile.flush()
                 if not fast:
                     time.sleep(SLOW_PAUSE)
+
+    def send_drip(self, pause_ms, piece_size, full, send_body):
+        if full is None:
+            return self.send_missing(send_body)
+        self.send_response(200)
+        self.send_header("Content-Length", str(os.path.getsize(full)))
+        self.end_headers()
+        if not send_body:
+            return
+        with open(full, "rb") as f:
+            while True:
+                piece = f.read(max(piece_size, 1))
+                if not piece:
+                    break
+                self.wfile.write(piece)
+                self.wfile.flush()
+                time.sleep(pause_ms / 1000.0)
+
+    def send_stalled(self, count, full, send_body):
+        if full is None:
+            return self.send_missing(send_body)
+        self.send_response(200)
+        self.send_header("Content-Length", str(os.path.getsize(full)))
+        self.end_headers()
+        if not send_body:
+            return
+        with open(full, "rb") as f:
+            self.wfile.write(f.read(count))
+        self.wfile.flush()
+        self.hold_connection()
+
+    def hold_connection(self):
+        """Sends nothing more until the client closes the connection (or HOLD_LIMIT passes)."""
+        self.close_connection = True
+        deadline = time.monotonic() + HOLD_LIMIT
+        while time.monotonic() < deadline:
+            readable, _, _ = select.select([self.connection], [], [], 0.2)
+            if not readable:
+                continue
+            try:
+                if not self.connection.recv(4096):
+                    return  # the client went away
+            except OSError:
+                return
+
+    def send_reset(self, count, full, send_body):
+        if full is None:
+            return self.send_missing(send_body)
+        self.send_response(200)
+        self.send_header("Content-Length", str(os.path.getsize(full)))
+        self.end_headers()
+        if send_body:
+            with open(full, "rb") as f:
+                self.wfile.write(f.read(count))
+            self.wfile.flush()
+        # A linger of 0 makes the close send RST instead of FIN.
+        self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        self.connection.close()
+        self.close_connection = True
+
+    def send_redirect(self, target, send_body):
+        self.send_response(302)
+        self.send_header("Location", target)
+        self.send_header("Content-Length", "0")
+        self.end_headers()
 
 
 def main():
