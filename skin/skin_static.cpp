@@ -31,7 +31,19 @@ void Surface::Create(HDC compatibleWith, int width, int height) {
     previous = SelectObject(dc.get(), bitmap.get());
 }
 
+void Surface::SelectFont(HFONT font) {
+    if (!dc || !font) return;
+    const HGDIOBJ replaced = SelectObject(dc.get(), font);
+    if (!previousFont) previousFont = replaced;
+}
+
+void Surface::DeselectFont() {
+    if (dc && previousFont) SelectObject(dc.get(), previousFont);
+    previousFont = nullptr;
+}
+
 void Surface::Release() {
+    DeselectFont();
     if (dc && previous) SelectObject(dc.get(), previous);
     previous = nullptr;
     dc.reset();
@@ -44,6 +56,7 @@ void CSkinStatic::PreSubclassWindow() {
 }
 
 void CSkinStatic::CreateTextFont(int height, int width, const std::wstring& face) {
+    text_.DeselectFont();
     font_.reset(CreateFontW(height, width, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
                             face.c_str()));
@@ -102,12 +115,10 @@ void CSkinStatic::Compose(HDC queried) {
             HDC surface = background_.dc.get();
             POINT origin{};
             SetViewportOrgEx(surface, -mine.left, -mine.top, &origin);
-            const bool printed =
-                SendMessageW(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(surface),
-                             PRF_CLIENT) != 0;
+            const bool printed = SendMessageW(parent, WM_PRINTCLIENT,
+                                              reinterpret_cast<WPARAM>(surface), PRF_CLIENT) != 0;
             SetViewportOrgEx(surface, origin.x, origin.y, nullptr);
-            if (!printed)
-                BitBlt(surface, 0, 0, w, h, parentDc.get(), mine.left, mine.top, SRCCOPY);
+            if (!printed) BitBlt(surface, 0, 0, w, h, parentDc.get(), mine.left, mine.top, SRCCOPY);
         }
         if (!text_.exists()) {
             BitBlt(canvas, 0, 0, w, h, background_.dc.get(), 0, 0, SRCCOPY);
@@ -124,7 +135,7 @@ void CSkinStatic::Compose(HDC queried) {
     if (text != lastText_) {
         BitBlt(canvas, 0, 0, w, h, background_.dc.get(), 0, 0, SRCCOPY);
         text_.Create(canvas, w, h);
-        if (font_) SelectObject(text_.dc.get(), font_.get());
+        text_.SelectFont(font_.get());
         BitBlt(text_.dc.get(), 0, 0, w, h, canvas, 0, 0, SRCCOPY);
         DrawLabel(text_.dc.get(), text, textColor, rc);
     }

@@ -12,13 +12,19 @@
 namespace svt {
 
 // A bitmap-backed device context of a fixed size.
+// What it had selected before is put back before anything is deleted: a GDI object must not be
+// deleted while a device context still holds it.
 struct Surface {
     MemoryDC dc;
     BitmapHandle bitmap;
     HGDIOBJ previous = nullptr;
+    HGDIOBJ previousFont = nullptr;
 
     bool exists() const { return static_cast<bool>(dc); }
     void Create(HDC compatibleWith, int width, int height);
+    // The font stays the caller's; DeselectFont gives it back.
+    void SelectFont(HFONT font);
+    void DeselectFont();
     void Release();
     ~Surface() { Release(); }
 };
@@ -29,6 +35,8 @@ class CSkinStatic : public SubclassedWindow {
 
     // Cell height and average width in pixels, normal weight.
     void CreateTextFont(int height, int width, const std::wstring& face);
+    // The font the label composes its texts with; none until CreateTextFont.
+    HFONT font() const { return font_.get(); }
 
     bool OnReflectedMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
@@ -42,10 +50,10 @@ class CSkinStatic : public SubclassedWindow {
     std::wstring WindowText() const;
 
     bool paintedOnce_ = false;
+    FontHandle font_;  // before the surfaces: it outlives the text surface that selects it
     Surface background_;
     Surface text_;
     std::wstring lastText_;
-    FontHandle font_;
 };
 
 }  // namespace svt

@@ -15,6 +15,7 @@
 #include "framework/gdiplus_image.h"
 #include "resources/resource_ids.h"
 #include "skin/global.h"
+#include "skin/layered_style.h"
 
 namespace svt {
 
@@ -178,8 +179,7 @@ void CSvtPatcherDlg::SetIcons() {
 
 // Pixels of the key colour (the picture's corners) become transparent.
 void CSvtPatcherDlg::MakeLayered() {
-    const LONG_PTR style = GetWindowLongPtrW(Hwnd(), GWL_EXSTYLE);
-    SetWindowLongPtrW(Hwnd(), GWL_EXSTYLE, style ^ WS_EX_LAYERED);
+    SetLayeredStyle(Hwnd());
     const CGlobal& skin = GlobalSkin();
     skin.SetLayeredAttributes(Hwnd(), skin.keyColour, 0, LWA_COLORKEY);
     RedrawWindow(Hwnd(), nullptr, nullptr,

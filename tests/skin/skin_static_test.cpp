@@ -181,5 +181,17 @@ TEST_F(SkinStaticTextTest, NewTextIsComposedOnceOnTheNextPaint) {
     EXPECT_EQ(ink.white, 0) << "an unchanged text was composed again";
 }
 
+TEST_F(SkinStaticTextTest, ANewFontReleasesTheOneInUse) {
+    SetText(L"Done");  // composed with the label's font
+    const HFONT previous = label_.font();
+    ASSERT_NE(previous, nullptr);
+
+    label_.CreateTextFont(20, 0, L"Tahoma");
+
+    EXPECT_EQ(GetObjectType(previous), 0u) << "the old font is still selected somewhere";
+    SetText(L"Again");
+    EXPECT_GT(InkOf(label_.Hwnd()).white, 0) << "the new font does not draw";
+}
+
 }  // namespace
 }  // namespace svt
