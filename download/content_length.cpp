@@ -13,4 +13,16 @@ std::optional<std::uint32_t> ParseContentLength(std::string_view text) {
     return value;
 }
 
+std::optional<std::uint32_t> ParseContentRangeTotal(std::string_view text) {
+    const std::size_t slash = text.rfind('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    std::string_view total = text.substr(slash + 1);
+    while (!total.empty() && (total.back() == ' ' || total.back() == '\t')) total.remove_suffix(1);
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(total.data(), total.data() + total.size(), value);
+    if (error != std::errc() || end == total.data() || end != total.data() + total.size())
+        return std::nullopt;
+    return value;
+}
+
 }  // namespace svt

@@ -12,4 +12,8 @@ namespace svt {
 // the body and a size query reports 0.
 std::optional<std::uint32_t> ParseContentLength(std::string_view text);
 
+// The complete length after the "/" of a Content-Range value ("bytes 0-0/1234", "bytes */1234");
+// none when it is "*" (unknown), missing or beyond 32 bits.
+std::optional<std::uint32_t> ParseContentRangeTotal(std::string_view text);
+
 }  // namespace svt

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "download/http_request.h"
+#include "download/remote_size.h"
 #include "framework/staged_file.h"
 #include "framework/text.h"
 
@@ -43,15 +44,16 @@ bool HTTPClient::Connect(const std::string& server, const std::string&, const st
 
 bool HTTPClient::StartTransfer(const std::string& url, const std::string& localPath, HWND window) {
     if (!connected()) return false;
-    InetHandle request = OpenFreshUrl(session_.get(), url);
-    if (!request) return false;
+    HttpResponse response = OpenFreshUrl(session_.get(), url, stallLimitMs());
+    if (!response) return false;
     auto record = NewTransferRecord();
     if (!record) return false;
     record->remote = url;
     record->localPath = localPath;
-    record->expectedSize = ResponseContentLength(request.get());
+    record->expectedSize = ResponseContentLength(response.request.get());
     record->window = window;
-    record->remoteFile = std::move(request);
+    record->remoteConnection = std::move(response.connection);
+    record->remoteFile = std::move(response.request);
     record->chunkSize = kChunkSize;
     record->createFolders = true;
     return StartWorker(std::move(record));
@@ -59,9 +61,9 @@ bool HTTPClient::StartTransfer(const std::string& url, const std::string& localP
 
 bool HTTPClient::FetchNow(const std::string& url, const std::string& localPath) {
     if (!connected()) return false;
-    InetHandle request = OpenFreshUrl(session_.get(), url);
-    if (!request) return false;
-    const auto expected = ResponseContentLength(request.get());
+    const HttpResponse response = OpenFreshUrl(session_.get(), url, stallLimitMs());
+    if (!response) return false;
+    const auto expected = ResponseContentLength(response.request.get());
     StagedFile staged(Widen(localPath));
     if (!staged.ok()) return false;
 
@@ -69,8 +71,8 @@ bool HTTPClient::FetchNow(const std::string& url, const std::string& localPath) 
     std::uint64_t total = 0;
     for (;;) {
         DWORD read = 0;
-        if (!InternetReadFile(request.get(), buffer.data(), static_cast<DWORD>(buffer.size()),
-                              &read))
+        if (!InternetReadFile(response.request.get(), buffer.data(),
+                              static_cast<DWORD>(buffer.size()), &read))
             return false;
         if (read == 0) break;
         if (!staged.Write(buffer.data(), read)) return false;
@@ -83,12 +85,10 @@ bool HTTPClient::FetchNow(const std::string& url, const std::string& localPath) 
 
 std::uint32_t HTTPClient::QuerySize(const std::string& url, UpdateFileInfo* item) {
     if (!connected()) return 0;
-    const HeadResponse head = OpenFreshHead(session_.get(), url);
-    if (!head) return 0;
-    const auto length = ResponseContentLength(head.request.get());
-    if (!length) return 0;
-    if (item) item->size = *length;
-    return *length;
+    const auto size = QueryRemoteSize(session_.get(), url, stallLimitMs());
+    if (!size) return 0;
+    if (item) item->size = *size;
+    return *size;
 }
 
 }  // namespace svt

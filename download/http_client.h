@@ -20,16 +20,17 @@ class HTTPClient : public TransferClient {
     bool Connect(const std::string& server, const std::string& user, const std::string& password);
 
     // Opens the URL and starts a worker that writes the body to the local path (folders
-    // included) and reports to the window. False when the URL cannot be opened or answers with
-    // an error status.
+    // included) and reports to the window. False when the URL cannot be opened, answers with
+    // an error status, redirects too often or sends no headers within the stall limit.
     bool StartTransfer(const std::string& url, const std::string& localPath, HWND window);
 
     // Downloads the URL into the local path before returning. The previous file is replaced
-    // only when the whole body arrived; nothing is posted.
+    // only when the whole body arrived; a server that sends nothing for the stall limit fails
+    // the fetch. Nothing is posted.
     bool FetchNow(const std::string& url, const std::string& localPath);
 
-    // The Content-Length of a fresh response, also stored into the item; 0 (item unchanged)
-    // when the request fails, the status is an error or the length is missing.
+    // The remote file's size (QueryRemoteSize), also stored into the item; 0 (item unchanged)
+    // when the server gives none.
     std::uint32_t QuerySize(const std::string& url, UpdateFileInfo* item);
 };
 

@@ -1,4 +1,5 @@
-// Single GET requests on a WinINet session, always fresh from the server.
+// Single HTTP requests on a WinINet session: always fresh from the server, redirects followed a
+// few times at most, and no wait on the network longer than the stall limit.
 #pragma once
 
 #include <windows.h>
@@ -11,24 +12,33 @@
 
 namespace svt {
 
-// Sends a GET for the URL, bypassing every cache, and returns the request once the response
-// headers have arrived. None when the URL cannot be opened or the status is not 2xx: an error
-// page is never taken for the file.
-InetHandle OpenFreshUrl(HINTERNET session, const std::string& url);
+// A redirect loop fails after this many hops instead of running for ever.
+inline constexpr int kMaxRedirects = 5;
 
-// A HEAD request for the URL and the connection it runs on.
-struct HeadResponse {
+// A request and the connection it runs on; the request must be closed first.
+struct HttpResponse {
     InetHandle connection;
     InetHandle request;
+    DWORD status = 0;
     explicit operator bool() const { return static_cast<bool>(request); }
+    bool succeeded() const { return request && status >= 200 && status < 300; }
 };
 
-// Asks for the URL's headers only, bypassing every cache. None when the URL cannot be opened or
-// the status is not 2xx. A GET would do for the size, but closing it unread makes the platform
-// drain the whole body to keep the connection: a size query would cost a download.
-HeadResponse OpenFreshHead(HINTERNET session, const std::string& url);
+// Sends the request (verb "GET" or "HEAD", extra header lines ending in CRLF), bypassing every
+// cache. Connecting, sending and every single receive (the headers, then each read of the
+// body) give up after `stallLimitMs` without progress. Redirects are followed up to
+// kMaxRedirects times. None when the server cannot be reached, does not answer in time or
+// redirects too often; any other status is returned for the caller to judge.
+HttpResponse SendFreshRequest(HINTERNET session, const wchar_t* verb, const std::string& url,
+                              DWORD stallLimitMs, const std::wstring& headers = {});
+
+// A GET whose status is 2xx; none otherwise: an error page is never taken for the file.
+HttpResponse OpenFreshUrl(HINTERNET session, const std::string& url, DWORD stallLimitMs);
 
 // The response's Content-Length; none when the header is missing or unreadable.
 std::optional<std::uint32_t> ResponseContentLength(HINTERNET request);
+
+// The complete length that a Content-Range header states ("bytes 0-0/1234" or "bytes */1234").
+std::optional<std::uint32_t> ResponseRangeTotal(HINTERNET request);
 
 }  // namespace svt

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "download/transfer_notify.h"
 #include "download/transfer_worker.h"
 
 namespace svt {
 namespace {
 
 constexpr wchar_t kAgentName[] = L"Sorvanta Patcher";
-constexpr DWORD kCancelWaitSlice = 1000;
 
 KernelHandle DuplicateOf(HANDLE handle) {
     HANDLE copy = nullptr;
@@ -25,38 +25,44 @@ TransferClient::TransferClient()
 TransferClient::~TransferClient() { Close(); }
 
 bool TransferClient::StartWorker(std::unique_ptr<THREADCALLBACK_ARGS> record) {
-    THREADCALLBACK_ARGS* started = record.get();
-    started->owner = this;
+    std::shared_ptr<THREADCALLBACK_ARGS> shared = std::move(record);
+    shared->owner = this;
     {
         std::lock_guard guard(lock_);
-        active_.push_back(std::move(record));
+        active_.push_back(shared);
     }
+    // The worker's own share; it deletes it when it ends.
+    auto* share = new std::shared_ptr<THREADCALLBACK_ARGS>(shared);
     // Suspended until its handle is stored: a quick worker releases its record, handle included.
-    started->worker.reset(
-        CreateThread(nullptr, 0, &TransferWorker, started, CREATE_SUSPENDED, nullptr));
-    if (!started->worker) {
-        ReleaseTransfer(started);
+    shared->worker.reset(
+        CreateThread(nullptr, 0, &TransferWorker, share, CREATE_SUSPENDED, nullptr));
+    if (!shared->worker) {
+        delete share;
+        ReleaseTransfer(shared.get());
         return false;
     }
-    ResumeThread(started->worker.get());
+    ResumeThread(shared->worker.get());
     return true;
 }
 
 void TransferClient::Cancel(const std::string& localPath) {
+    std::shared_ptr<THREADCALLBACK_ARGS> record;
     KernelHandle worker;
     {
         std::lock_guard guard(lock_);
-        const auto found = std::find_if(active_.begin(), active_.end(), [&](const auto& record) {
-            return record->localPath == localPath;
+        const auto found = std::find_if(active_.begin(), active_.end(), [&](const auto& entry) {
+            return entry->localPath == localPath;
         });
         if (found == active_.end()) return;
-        SetEvent((*found)->cancelEvent.get());
+        record = *found;
+        SetEvent(record->cancelEvent.get());
         // A copy of the handle: a worker that completes meanwhile closes its record's own.
-        worker = DuplicateOf((*found)->worker.get());
+        worker = DuplicateOf(record->worker.get());
     }
-    if (!worker) return;
-    while (WaitForSingleObject(worker.get(), kCancelWaitSlice) == WAIT_TIMEOUT) {
-    }
+    if (worker && WaitForSingleObject(worker.get(), kCancelGraceMs) == WAIT_OBJECT_0) return;
+    // Stuck in a read: the transfer ends here for the window. The worker keeps its share of the
+    // record, drops what it wrote when its read returns, and posts nothing more.
+    record->PostEnd(TRANSFER_CANCELLED, 0);
 }
 
 void TransferClient::Close() {
@@ -70,7 +76,7 @@ void TransferClient::Close() {
             localPath = head->localPath;
         }
         Cancel(localPath);
-        std::unique_ptr<THREADCALLBACK_ARGS> cancelled;
+        std::shared_ptr<THREADCALLBACK_ARGS> cancelled;
         {
             // A worker that completed meanwhile has released its record already.
             std::lock_guard guard(lock_);
@@ -84,7 +90,7 @@ void TransferClient::Close() {
 }
 
 void TransferClient::ReleaseTransfer(THREADCALLBACK_ARGS* record) {
-    std::unique_ptr<THREADCALLBACK_ARGS> released;
+    std::shared_ptr<THREADCALLBACK_ARGS> released;
     {
         std::lock_guard guard(lock_);
         const auto found = std::find_if(active_.begin(), active_.end(),

@@ -15,6 +15,12 @@
 
 namespace svt {
 
+// How long a request may go without receiving a byte before it fails.
+inline constexpr DWORD kDefaultStallLimitMs = 30000;
+// How long a cancel waits for the worker to notice; a worker stuck in a read is left to end
+// by itself (its read fails at the stall limit) and posts nothing more.
+inline constexpr DWORD kCancelGraceMs = 200;
+
 class TransferClient {
   public:
     virtual ~TransferClient();
@@ -29,7 +35,9 @@ class TransferClient {
     bool StartWorker(std::unique_ptr<THREADCALLBACK_ARGS> record);
 
     // Signals the first active transfer writing this local path (exact comparison) and waits
-    // until its worker has ended. The record stays in the list; Close releases it.
+    // until its worker has ended, or at most kCancelGraceMs: a transfer whose worker is stuck
+    // in a read is ended for the window (TRANSFER_CANCELLED) without it. The record stays in the
+    // list; Close releases it.
     void Cancel(const std::string& localPath);
 
     // Cancels and releases every active transfer, then drops the connection.
@@ -41,6 +49,9 @@ class TransferClient {
 
     std::size_t ActiveTransferCount() const;
 
+    DWORD stallLimitMs() const { return stallLimitMs_; }
+    void SetStallLimit(DWORD ms) { stallLimitMs_ = ms; }
+
   protected:
     TransferClient();  // opens the session
 
@@ -48,8 +59,9 @@ class TransferClient {
     InetHandle connection_;
 
   private:
+    DWORD stallLimitMs_ = kDefaultStallLimitMs;
     mutable std::mutex lock_;
-    std::list<std::unique_ptr<THREADCALLBACK_ARGS>> active_;
+    std::list<std::shared_ptr<THREADCALLBACK_ARGS>> active_;
 };
 
 }  // namespace svt

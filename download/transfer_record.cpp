@@ -13,6 +13,13 @@ std::wstring CurrentFolder() {
 
 }  // namespace
 
+bool THREADCALLBACK_ARGS::Post(WPARAM code, LPARAM value) {
+    std::lock_guard guard(endLock_);
+    if (ended_) return false;
+    if (window) PostMessageW(window, WM_TRANSFER_NOTIFY, code, value);
+    return true;
+}
+
 std::unique_ptr<THREADCALLBACK_ARGS> NewTransferRecord() {
     auto record = std::make_unique<THREADCALLBACK_ARGS>();
     record->cancelEvent.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));

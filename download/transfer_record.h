@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
 #include "download/inet_handle.h"
+#include "download/transfer_notify.h"
 #include "framework/unique_handle.h"
 
 namespace svt {
@@ -17,17 +19,19 @@ namespace svt {
 class TransferClient;
 
 // Filled completely before the worker starts; afterwards the worker only reads it, except for
-// closing the remote file when it is done with it.
+// closing the remote file when it is done with it. The client's list and the worker share it:
+// a worker stuck in a read may outlive the client that gave up on it.
 struct THREADCALLBACK_ARGS {
-    TransferClient* owner = nullptr;
-    KernelHandle cancelEvent;  // auto-reset, unsignalled at creation
+    TransferClient* owner = nullptr;  // not to be used once the transfer has ended
+    KernelHandle cancelEvent;         // auto-reset, unsignalled at creation
     KernelHandle worker;
     std::string remote;     // HTTP: the full URL; FTP: the remote file name
     std::string localPath;  // as the caller gave it; Cancel finds the transfer by it
     // The bytes after which the worker stops reading. No value: the server gave no length and
     // the worker reads to the end of the body. A known 0 creates an empty file without reading.
     std::optional<std::uint32_t> expectedSize;
-    HWND window = nullptr;  // none: nothing is posted
+    HWND window = nullptr;        // none: nothing is posted
+    InetHandle remoteConnection;  // HTTP: the connection the request runs on
     InetHandle remoteFile;
 
     // The current directory when the transfer started; the local path is resolved against it,
@@ -35,7 +39,33 @@ struct THREADCALLBACK_ARGS {
     std::wstring baseFolder;
     std::size_t chunkSize = 0;
     bool createFolders = false;  // create the folders of the local path before the file
+
+    // Posts a notification unless the transfer has ended for the window. False once it has.
+    bool Post(WPARAM code, LPARAM value);
+    // Posts the transfer's last message unless one was posted already: the worker and a cancel
+    // that stopped waiting for it may both try; only the first ends the transfer. The first also
+    // runs `beforeEnd` under the same lock, which may change the code and value (the worker puts
+    // its file in place there, so a cancelled transfer never replaces the file).
+    template <typename BeforeEnd>
+    bool PostEnd(WPARAM code, LPARAM value, BeforeEnd beforeEnd);
+    bool PostEnd(WPARAM code, LPARAM value) {
+        return PostEnd(code, value, [](WPARAM&, LPARAM&) {});
+    }
+
+  private:
+    std::mutex endLock_;
+    bool ended_ = false;
 };
+
+template <typename BeforeEnd>
+bool THREADCALLBACK_ARGS::PostEnd(WPARAM code, LPARAM value, BeforeEnd beforeEnd) {
+    std::lock_guard guard(endLock_);
+    if (ended_) return false;
+    beforeEnd(code, value);
+    ended_ = true;
+    if (window) PostMessageW(window, WM_TRANSFER_NOTIFY, code, value);
+    return true;
+}
 
 // A record with its cancel event and the current directory captured; null when the event
 // cannot be created. The caller fills the rest.

@@ -1,90 +1,116 @@
 #include "download/transfer_worker.h"
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "download/transfer_client.h"
 #include "download/transfer_notify.h"
 #include "download/transfer_path.h"
-#include "download/write_all.h"
+#include "framework/staged_file.h"
 
 namespace svt {
 namespace {
 
-enum class TransferEnd { kDone, kFileError, kCancelled, kFailed };
+enum class TransferEnd { kDone, kCancelled, kFailed };
 
 struct TransferResult {
     TransferEnd end;
     std::uint32_t total;
 };
 
-void Notify(HWND window, WPARAM code, LPARAM value) {
-    if (window) PostMessageW(window, WM_TRANSFER_NOTIFY, code, value);
-}
-
-FileHandle CreateLocalFile(const THREADCALLBACK_ARGS& record) {
+// The file that will take the body, beside its target; none when the target cannot be
+// written (a refused path, a folder that cannot be made, a folder in the target's place).
+std::optional<std::wstring> PrepareTarget(const THREADCALLBACK_ARGS& record) {
     const auto target = ResolveTransferPath(record.baseFolder, record.localPath);
-    if (!target) return {};
+    if (!target) return std::nullopt;
     if (record.createFolders) {
-        // An existing folder is fine; any other failure shows when the file is created.
+        // An existing folder is fine; any other failure shows when the stage is created.
         for (const std::wstring& folder : target->folders)
             CreateDirectoryW(folder.c_str(), nullptr);
     }
-    return FileHandle(CreateFileW(target->file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const DWORD attributes = GetFileAttributesW(target->file.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return std::nullopt;
+    return target->file;
 }
 
 bool CancelRequested(const THREADCALLBACK_ARGS& record) {
     return WaitForSingleObject(record.cancelEvent.get(), 0) == WAIT_OBJECT_0;
 }
 
-TransferResult CopyBody(THREADCALLBACK_ARGS& record, HANDLE file) {
+TransferResult CopyBody(THREADCALLBACK_ARGS& record, StagedFile& staged) {
     std::vector<char> buffer(record.chunkSize);
     std::uint32_t total = 0;
     if (record.expectedSize == 0u) return {TransferEnd::kDone, 0};
     for (;;) {
-        if (CancelRequested(record)) {
-            Notify(record.window, TRANSFER_CANCELLED, 0);
-            return {TransferEnd::kCancelled, total};
-        }
+        if (CancelRequested(record)) return {TransferEnd::kCancelled, total};
         DWORD read = 0;
+        // Fails when nothing arrives for the stall limit; what it did read then is dropped.
         if (!InternetReadFile(record.remoteFile.get(), buffer.data(),
                               static_cast<DWORD>(buffer.size()), &read))
             return {TransferEnd::kFailed, total};
         // The end of the body: complete only when no length was promised.
         if (read == 0)
             return {record.expectedSize ? TransferEnd::kFailed : TransferEnd::kDone, total};
-        if (!WriteAll(file, buffer.data(), read)) return {TransferEnd::kFailed, total};
-        Notify(record.window, TRANSFER_PROGRESS, static_cast<LPARAM>(read));
+        if (!staged.Write(buffer.data(), read)) return {TransferEnd::kFailed, total};
+        // Ended for the window by a cancel that did not wait for this read.
+        if (!record.Post(TRANSFER_PROGRESS, static_cast<LPARAM>(read)))
+            return {TransferEnd::kCancelled, total};
         total += read;
         if (record.expectedSize && total >= *record.expectedSize)
             return {TransferEnd::kDone, total};
     }
 }
 
-TransferResult RunTransfer(THREADCALLBACK_ARGS& record) {
-    FileHandle file = CreateLocalFile(record);
-    if (!file) {
-        Notify(record.window, TRANSFER_FILE_ERROR, 0);
-        return {TransferEnd::kFileError, 0};
+// Puts the file in place and releases the record before the last message, unless a cancel
+// ended the transfer first: then the client may be gone and the old file stays.
+void Finish(THREADCALLBACK_ARGS& record, WPARAM code, LPARAM value, StagedFile* staged) {
+    record.PostEnd(code, value, [&](WPARAM& endCode, LPARAM& endValue) {
+        if (staged && !staged->Commit()) {
+            endCode = TRANSFER_FAILED;
+            endValue = 0;
+        }
+        record.owner->ReleaseTransfer(&record);
+    });
+}
+
+void RunTransfer(THREADCALLBACK_ARGS& record) {
+    const std::optional<std::wstring> target = PrepareTarget(record);
+    std::optional<StagedFile> staged;
+    if (target) staged.emplace(*target);
+    if (!staged || !staged->ok()) {
+        staged.reset();
+        record.Post(TRANSFER_FILE_ERROR, 0);
+        Finish(record, TRANSFER_DONE, 0, nullptr);
+        return;
     }
-    return CopyBody(record, file.get());
+    const TransferResult result = CopyBody(record, *staged);
+    record.remoteFile.reset();
+    record.remoteConnection.reset();
+    // Nothing of an incomplete transfer is left once the window hears of its end.
+    if (result.end != TransferEnd::kDone) staged.reset();
+    switch (result.end) {
+        case TransferEnd::kCancelled:
+            // The record stays in the active list until the client's Close releases it.
+            record.PostEnd(TRANSFER_CANCELLED, 0);
+            break;
+        case TransferEnd::kFailed:
+            Finish(record, TRANSFER_FAILED, 0, nullptr);
+            break;
+        case TransferEnd::kDone:
+            Finish(record, TRANSFER_DONE, static_cast<LPARAM>(result.total), &*staged);
+            break;
+    }
 }
 
 }  // namespace
 
 DWORD WINAPI TransferWorker(void* parameter) {
-    auto* record = static_cast<THREADCALLBACK_ARGS*>(parameter);
-    const TransferResult result = RunTransfer(*record);  // the local file is closed on return
-    record->remoteFile.reset();
-    // A cancelled record stays in the active list until the client's Close releases it.
-    if (result.end == TransferEnd::kCancelled) return 0;
-
-    const HWND window = record->window;
-    record->owner->ReleaseTransfer(record);
-    if (result.end == TransferEnd::kFailed)
-        Notify(window, TRANSFER_FAILED, 0);
-    else
-        Notify(window, TRANSFER_DONE, static_cast<LPARAM>(result.total));
+    // The worker's share of the record: it may outlive the client that started it.
+    const std::unique_ptr<std::shared_ptr<THREADCALLBACK_ARGS>> share(
+        static_cast<std::shared_ptr<THREADCALLBACK_ARGS>*>(parameter));
+    RunTransfer(**share);
     return 0;
 }
 

@@ -91,6 +91,16 @@ TEST(ContentLengthTest, ReadsDecimalDigitsAndRefusesWhatIsNoLength) {
     EXPECT_EQ(ParseContentLength("4294967296"), std::nullopt);  // does not fit 32 bits
 }
 
+TEST(ContentLengthTest, RangeTotalIsTheNumberAfterTheSlash) {
+    EXPECT_EQ(ParseContentRangeTotal("bytes 0-0/1234"), 1234u);
+    EXPECT_EQ(ParseContentRangeTotal("bytes */0"), 0u);
+    EXPECT_EQ(ParseContentRangeTotal("bytes 0-0/4294967295 "), 4294967295u);
+    EXPECT_EQ(ParseContentRangeTotal("bytes 0-0/*"), std::nullopt);  // unknown to the server
+    EXPECT_EQ(ParseContentRangeTotal("bytes 0-0/12x"), std::nullopt);
+    EXPECT_EQ(ParseContentRangeTotal("bytes 0-0"), std::nullopt);
+    EXPECT_EQ(ParseContentRangeTotal("bytes 0-0/4294967296"), std::nullopt);
+}
+
 // --- Local paths of asynchronous transfers ----------------------------------------------------
 
 struct PathCase {

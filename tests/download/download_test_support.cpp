@@ -3,6 +3,7 @@
 #include <wininet.h>
 
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "download/transfer_notify.h"
@@ -47,19 +48,33 @@ void Serve(const std::wstring& relative, const std::string& bytes) {
     WriteFileBytes(path, bytes);
 }
 
-bool HttpTestGet(const std::string& path) {
+namespace {
+
+// A GET outside the code under test; the body, or none when the request fails.
+std::optional<std::string> PlainGet(const std::string& path) {
     HINTERNET session = InternetOpenW(L"test", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
-    if (!session) return false;
+    if (!session) return std::nullopt;
     const std::wstring url = Widen(HttpTestBase() + path);
     HINTERNET request = InternetOpenUrlW(session, url.c_str(), nullptr, 0,
                                          INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0);
-    char buffer[256];
-    DWORD read = 0;
-    const bool ok = request && InternetReadFile(request, buffer, sizeof(buffer), &read);
-    if (request) InternetCloseHandle(request);
+    std::optional<std::string> body;
+    if (request) {
+        body.emplace();
+        char buffer[256];
+        DWORD read = 0;
+        while (InternetReadFile(request, buffer, sizeof(buffer), &read) && read > 0)
+            body->append(buffer, read);
+        InternetCloseHandle(request);
+    }
     InternetCloseHandle(session);
-    return ok;
+    return body;
 }
+
+}  // namespace
+
+bool HttpTestGet(const std::string& path) { return PlainGet(path).has_value(); }
+
+std::string HttpTestBody(const std::string& path) { return PlainGet(path).value_or(""); }
 
 std::string PatternBytes(std::size_t size, unsigned seed) {
     std::string bytes(size, '\0');

@@ -27,6 +27,8 @@ void Serve(const std::wstring& relative, const std::string& bytes);
 
 // A GET on the HTTP test server outside the code under test (for /release/<key>).
 bool HttpTestGet(const std::string& path);
+// The body of such a GET (for /hits/<key>); empty when it fails.
+std::string HttpTestBody(const std::string& path);
 
 // --- Files ----------------------------------------------------------------------------------
 

@@ -15,6 +15,7 @@ namespace svt {
 namespace {
 
 using test::Notice;
+using test::WaitUntilEmpty;
 
 // Large enough that a slow body runs for seconds unless released.
 constexpr std::size_t kSlowSize = 16 * 1024 * 1024;
@@ -43,16 +44,19 @@ class HttpCancelTest : public test::HttpJobTest {
     std::vector<std::string> keys_;
 };
 
-TEST_F(HttpCancelTest, CancelBeforeTheFirstReadLeavesAnEmptyFileAndOnlyCancelled) {
+TEST_F(HttpCancelTest, CancelBeforeTheFirstReadKeepsThePreviousFileAndPostsOnlyCancelled) {
     test::Serve(L"c-before.bin", test::PatternBytes(500000, 22));
+    test::WriteFileBytes(work_ / L"before.bin", "previous");
     const std::string url = job_.UrlFor("c-before.bin");
     auto record = NewTransferRecord();
     ASSERT_TRUE(record);
     record->remote = url;
     record->localPath = "before.bin";
     record->window = window_.hwnd();
-    record->remoteFile = OpenFreshUrl(job_.client().session(), url);
-    ASSERT_TRUE(record->remoteFile);
+    HttpResponse response = OpenFreshUrl(job_.client().session(), url, kDefaultStallLimitMs);
+    ASSERT_TRUE(response);
+    record->remoteConnection = std::move(response.connection);
+    record->remoteFile = std::move(response.request);
     record->expectedSize = 500000;
     record->chunkSize = HTTPClient::kChunkSize;
     record->createFolders = true;
@@ -63,23 +67,23 @@ TEST_F(HttpCancelTest, CancelBeforeTheFirstReadLeavesAnEmptyFileAndOnlyCancelled
     job_.Cancel("before.bin");  // the worker has ended: returns at once
     window_.Pump();
     EXPECT_EQ(window_.notices(), (std::vector<Notice>{{TRANSFER_CANCELLED, 0}}));
-    EXPECT_TRUE(test::FileExists(work_ / L"before.bin"));
-    EXPECT_EQ(Local(L"before.bin"), "");
+    EXPECT_EQ(Local(L"before.bin"), "previous");
+    EXPECT_EQ(test::FolderEntries(work_.path()), std::vector<std::wstring>{L"before.bin"});
     EXPECT_EQ(job_.client().ActiveTransferCount(), 1u) << "kept until the client closes";
     job_.client().Close();
     EXPECT_EQ(job_.client().ActiveTransferCount(), 0u);
 }
 
-TEST_F(HttpCancelTest, CancelStopsARunningTransferAndWaitsForItsWorker) {
+TEST_F(HttpCancelTest, CancelStopsARunningTransferAndLeavesNoFile) {
     ASSERT_TRUE(job_.Download(ServeSlow(UniqueKey("")), "slow.bin", true));
     job_.Cancel("slow.bin");
-    // The worker has ended: its messages are all queued.
+    // A worker amid a read may end after Cancel returned; once its stage is gone it is done.
+    ASSERT_TRUE(WaitUntilEmpty(work_.path()));
     window_.Pump();
     const auto& notices = window_.notices();
-    const LPARAM sum = test::ExpectWellFormed(notices, HTTPClient::kChunkSize);
+    test::ExpectWellFormed(notices, HTTPClient::kChunkSize);
     EXPECT_EQ(notices.back(), (Notice{TRANSFER_CANCELLED, 0}));
     EXPECT_EQ(window_.Ends(), 1u);
-    EXPECT_TRUE(Local(L"slow.bin") == content_.substr(0, sum));
     EXPECT_EQ(job_.client().ActiveTransferCount(), 1u);
     job_.client().Close();
     EXPECT_EQ(job_.client().ActiveTransferCount(), 0u);
@@ -107,7 +111,7 @@ TEST_F(HttpCancelTest, CancelOfTwoTransfersWithOneLocalPathStopsTheFirstStarted)
     for (const Notice& notice : window_.notices())
         if (test::IsEnd(notice)) ends.push_back(notice.code);
     EXPECT_EQ(ends, (std::vector<WPARAM>{TRANSFER_CANCELLED, TRANSFER_DONE}));
-    EXPECT_LT(Local(L"first\\same.bin").size(), kSlowSize);
+    EXPECT_FALSE(test::FileExists(work_ / L"first\\same.bin"));
     EXPECT_TRUE(Local(L"second\\same.bin") == content_);
     EXPECT_EQ(job_.client().ActiveTransferCount(), 1u) << "the cancelled record remains";
     job_.client().Close();

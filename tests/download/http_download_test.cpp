@@ -61,7 +61,8 @@ TEST_P(AsyncTransferTest, WritesTheBodyAndReportsEachChunk) {
         EXPECT_TRUE(written == content) << "the local file differs from the served one";
     } else {
         EXPECT_LT(static_cast<std::size_t>(sum), c.size);
-        EXPECT_TRUE(written == content.substr(0, sum)) << "what arrived is what was reported";
+        EXPECT_FALSE(test::FileExists(work_ / WindowsForm(c.local))) << "a partial file was kept";
+        EXPECT_TRUE(test::FolderEntries(work_.path()).empty()) << "a temporary file was left";
     }
 }
 

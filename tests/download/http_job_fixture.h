@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "download/http_download.h"
 #include "download/transfer_notify.h"
@@ -66,5 +69,23 @@ inline std::vector<std::wstring> FolderEntries(const std::wstring& folder) {
     FindClose(find);
     return names;
 }
+
+// Waits until the folder holds exactly these names (in any order): a worker that ends after its
+// transfer was cancelled removes its temporary file last. The bound only keeps a broken build
+// from hanging; false when it is reached.
+inline bool WaitForFolderEntries(const std::wstring& folder, std::vector<std::wstring> expected,
+                                 std::chrono::milliseconds bound = std::chrono::seconds(60)) {
+    std::sort(expected.begin(), expected.end());
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        std::vector<std::wstring> names = FolderEntries(folder);
+        std::sort(names.begin(), names.end());
+        if (names == expected) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        Sleep(20);
+    }
+}
+
+inline bool WaitUntilEmpty(const std::wstring& folder) { return WaitForFolderEntries(folder, {}); }
 
 }  // namespace svt::test
