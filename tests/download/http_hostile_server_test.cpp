@@ -256,6 +256,9 @@ TEST_F(StalledCancelTest, CancelReturnsPromptlyAndTheWorkerLeavesNothing) {
     job_.Cancel("target.bin");
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, kPromptCancel) << "the cancel waited for the stuck read";
+    RecordProperty(
+        "cancel_ms",
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
 
     const std::vector<Notice> expected{{TRANSFER_PROGRESS, HTTPClient::kChunkSize},
                                        {TRANSFER_CANCELLED, 0}};
