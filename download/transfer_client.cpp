@@ -59,10 +59,13 @@ void TransferClient::Cancel(const std::string& localPath) {
         // A copy of the handle: a worker that completes meanwhile closes its record's own.
         worker = DuplicateOf(record->worker.get());
     }
-    if (worker && WaitForSingleObject(worker.get(), kCancelGraceMs) == WAIT_OBJECT_0) return;
+    // A transfer that has ended for the window already (a second cancel, or Close after a cancel
+    // that gave up on a stuck worker) is not waited for again.
+    const DWORD grace = record->Ended() ? 0 : kCancelGraceMs;
+    if (!worker || WaitForSingleObject(worker.get(), grace) == WAIT_OBJECT_0) return;
     // Stuck in a read: the transfer ends here for the window. The worker keeps its share of the
-    // record, drops what it wrote when its read returns, and posts nothing more.
-    record->PostEnd(TRANSFER_CANCELLED, 0);
+    // record, ends when its read returns or fails at the stall limit, and posts nothing more.
+    record->CancelWithoutWorker();
 }
 
 void TransferClient::Close() {

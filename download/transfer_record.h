@@ -52,9 +52,18 @@ struct THREADCALLBACK_ARGS {
         return PostEnd(code, value, [](WPARAM&, LPARAM&) {});
     }
 
+    // The file the worker writes before it is put in place.
+    void SetStage(const std::wstring& path);
+    // Ends the transfer for the window without its worker, which is stuck in a read: posts
+    // TRANSFER_CANCELLED (unless the transfer has ended already) and deletes the worker's stage,
+    // so that nothing is left even if the process ends before the worker does.
+    bool CancelWithoutWorker();
+    bool Ended();
+
   private:
     std::mutex endLock_;
     bool ended_ = false;
+    std::wstring stage_;
 };
 
 template <typename BeforeEnd>

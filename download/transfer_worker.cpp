@@ -85,6 +85,7 @@ void RunTransfer(THREADCALLBACK_ARGS& record) {
         Finish(record, TRANSFER_DONE, 0, nullptr);
         return;
     }
+    record.SetStage(staged->path());
     const TransferResult result = CopyBody(record, *staged);
     record.remoteFile.reset();
     record.remoteConnection.reset();

@@ -25,8 +25,9 @@ StagedFile::StagedFile(std::wstring target) : target_(std::move(target)) {
     // A name left behind by an earlier, interrupted run is skipped, never reused.
     for (int attempt = 0; attempt < 64 && !file_; ++attempt) {
         stage_ = StageName(folder, serial++);
-        file_.reset(CreateFileW(stage_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+        file_.reset(CreateFileW(stage_.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
+                                nullptr));
         if (!file_ && GetLastError() != ERROR_FILE_EXISTS) break;
     }
     if (!file_) stage_.clear();

@@ -21,6 +21,9 @@ class StagedFile {
     StagedFile& operator=(const StagedFile&) = delete;
 
     bool ok() const { return static_cast<bool>(file_); }
+    // The stage's own path. Another thread may delete it while it is being written (it then
+    // goes when the stage is closed, at the latest when the process ends).
+    const std::wstring& path() const { return stage_; }
     bool Write(const void* data, std::size_t size);
 
     // Gives the file its access and modification time (when `modified` is given), closes it and

@@ -24,6 +24,13 @@ inline bool HasArchives(const InstalledClient& client) {
     return false;
 }
 
+// A transfer's file written beside its target until it is complete.
+inline bool HasTransferStage(const InstalledClient& client) {
+    for (const std::wstring& file : client.Files())
+        if (file.rfind(L"~svt", 0) == 0 && file.find(L".tmp") != std::wstring::npos) return true;
+    return false;
+}
+
 inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!condition()) {

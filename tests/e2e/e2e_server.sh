@@ -5,6 +5,8 @@
 # below www/faults/:
 #   www/faults/cut/svtpatch/sorvanta/NAME    the body stops after 200,000 bytes
 #   www/faults/slow/svtpatch/sorvanta/NAME   the body trickles (64 KiB every 25 ms)
+#   www/faults/stall/svtpatch/sorvanta/NAME  the body stops after 1,100,000 bytes and the
+#                                            connection stays open
 #
 #   e2e_server.sh start BUILD_DIR SOURCE_DIR PORT [STATE_DIR]
 #   e2e_server.sh stop BUILD_DIR SOURCE_DIR [STATE_DIR]
@@ -56,6 +58,10 @@ location /svtpatch/sorvanta/ {
     }
     if (-f \$document_root/faults/slow\$uri) {
         rewrite ^ /slow/e2e\$uri break;
+        proxy_pass http://127.0.0.1:$fault_port;
+    }
+    if (-f \$document_root/faults/stall\$uri) {
+        rewrite ^ /stall/1100000\$uri break;
         proxy_pass http://127.0.0.1:$fault_port;
     }
 }

@@ -13,7 +13,7 @@ Paths (after percent-decoding as UTF-8):
   /stall/<bytes>/<file>        announces the full length, sends the first bytes, then nothing
                                until the client goes away
   /mute/<anything>             reads the request and never answers
-  /reset/<bytes>/<file>        sends the first bytes, then resets the connection
+  /reset/<bytes>/<file>        sends the first bytes, then resets the connection a second later
   /redirect/<n>/<file>         a chain of n redirects (302) ending at the file
   /loop/<key>/<file>           redirects to itself for ever
   /hits/<key>                  the number of requests /loop/<key>/... has seen, as the body
@@ -39,6 +39,7 @@ import urllib.parse
 SLOW_PIECE = 64 * 1024
 SLOW_PAUSE = 0.025
 HOLD_LIMIT = 600  # seconds a stalled connection is held at most
+RESET_DELAY = 1.0  # seconds between the last bytes and the reset
 released = set()
 released_lock = threading.Lock()
 hits = {}
@@ -308,6 +309,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             with open(full, "rb") as f:
                 self.wfile.write(f.read(count))
             self.wfile.flush()
+        # Time for the client to take the headers: a reset drops what it has not read yet.
+        time.sleep(RESET_DELAY)
         # A linger of 0 makes the close send RST instead of FIN.
         self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
         self.connection.close()
