@@ -21,7 +21,8 @@ class CDownload {
     virtual bool Connect() = 0;
     // Called once when the user abandons the patch run.
     virtual void StopAll() = 0;
-    // Stops the asynchronous transfer that writes this local path; returns after its worker ended.
+    // Stops the asynchronous transfer that writes this local path; returns once its worker ended,
+    // or after a fraction of a second when the worker is stuck in a read (it ends by itself).
     virtual void Cancel(const std::string& localPath) = 0;
     // Synchronous: true when the file was fetched. Asynchronous: true when the transfer started.
     virtual bool Download(const std::string& remote, const std::string& local, bool async) = 0;
