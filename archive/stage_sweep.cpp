@@ -25,6 +25,15 @@ bool IsSelfOrParent(const wchar_t* name) {
     return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
 }
 
+// Deletes the file only when nobody has it open: asking for it without any sharing fails while a
+// writer holds it, whatever sharing the writer allowed (a stage is opened deletable, so that a
+// cancel can drop it while its worker is still stuck in a read).
+bool DeleteUnusedFile(const std::wstring& path) {
+    const FileHandle file(CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    return static_cast<bool>(file);
+}
+
 // Deletes the stage files of one folder and adds its real sub-folders to `pending`.
 std::size_t SweepOneFolder(const std::wstring& folder, std::vector<std::wstring>& pending) {
     WIN32_FIND_DATAW data;
@@ -39,7 +48,7 @@ std::size_t SweepOneFolder(const std::wstring& folder, std::vector<std::wstring>
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             // A link may lead anywhere, the game folder's parents included.
             if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) pending.push_back(path);
-        } else if (IsStageFileName(data.cFileName) && DeleteFileW(path.c_str())) {
+        } else if (IsStageFileName(data.cFileName) && DeleteUnusedFile(path)) {
             ++removed;
         }
     } while (FindNextFileW(find.get(), &data));
