@@ -49,11 +49,19 @@ void PatchRun::RunFileCheck() {
     Refresh();
     CreateDesktopShortcut();
 
+    bool listRead = false;
     if (downloads_->Download(kListRemote, kListLocal, false)) {
         if (const std::optional<std::string> content = ReadWholeFile(kListLocal)) {
+            listRead = true;
             const PackageList list = ParsePackageList(*content);
             if (list.checkVersion) versions_->checkVersion = *list.checkVersion;
             for (const PackageEntry& entry : list.entries) {
+                // The server cannot tell an empty file's size apart from a failed query, and
+                // there is nothing to fetch: the file is made empty here.
+                if (entry.size == 0) {
+                    MakeEmptyFile(RelativePathOfListedName(entry.name));
+                    continue;
+                }
                 const bool intact = LocalFileSize(entry.name) == entry.size ||
                                     entry.name.find("Config.ini") != std::string::npos;
                 if (intact) continue;
@@ -80,7 +88,8 @@ void PatchRun::RunFileCheck() {
     display_.texts.counter.clear();
     if (userCheck_) {
         userCheck_ = false;
-        Tell("파일 검사 결과 이상이 없습니다.\n최신 클라이언트 상태 입니다.");
+        Tell(listRead ? "파일 검사 결과 이상이 없습니다.\n최신 클라이언트 상태 입니다."
+                      : "파일 검사를 할 수 없습니다.\n잠시 후 다시 시도해주세요.");
     }
 }
 
@@ -104,12 +113,18 @@ void PatchRun::RepairCompletion() {
     window_.EnableButton(kIdFileCheck, true);
     display_.texts.counter.clear();
 
-    gameReady_ = true;
-    if (autoStart_ != 0) RequestClose();
+    // Repairs the player asked for need a restart of the launcher: never the game now, even
+    // with auto-start.
     if (userCheck_) {
+        userCheck_ = false;
+        gameReady_ = false;
+        runEnded_ = true;
         Tell("파일검사가 완료되었습니다.\n파일 적용을 위하여 런처를 재시작 해주세요.");
         CloseWithoutLaunch();
+        return;
     }
+    gameReady_ = true;
+    if (autoStart_ != 0) RequestClose();
 }
 
 void PatchRun::OnGameExecutable() {

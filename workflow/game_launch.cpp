@@ -108,6 +108,15 @@ void StartGameExecutable(const std::string& executable, const std::string& argum
                   SW_SHOWNORMAL);
 }
 
+std::wstring DesktopFolder() {
+    // The known folder follows a desktop that the user or a policy moved elsewhere.
+    PWSTR path = nullptr;
+    std::wstring folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Desktop, 0, nullptr, &path))) folder = path;
+    CoTaskMemFree(path);
+    return folder;
+}
+
 std::string ShortcutAddress(const TicketParams& ticket) {
     const char* host = config::kWebHost;
     if (ticket.roviChannel) host = config::kWebHostRovi;
@@ -151,13 +160,14 @@ void PatchRun::LaunchGame() {
     if (!gameReady_ || !versions_ || !versions_->registryUsable) return;
     const ScreenSize screen = PrimaryScreenSize();
     AdjustConfigForLaunch(GameSettingsPath(versions_->gameFolder), screen.width, screen.height);
-    StartGameExecutable(versions_->gameExeName, gameArguments_);
+    setup_.startGame(versions_->gameExeName, gameArguments_);
 }
 
 void PatchRun::CreateDesktopShortcut() {
-    wchar_t profile[MAX_PATH] = {};
-    if (!GetEnvironmentVariableW(L"USERPROFILE", profile, MAX_PATH)) return;
-    const std::string shortcut = Narrow(profile) + "\\Desktop\\소르반타.url";
+    const std::wstring desktop =
+        setup_.desktopFolder.empty() ? DesktopFolder() : setup_.desktopFolder;
+    if (desktop.empty()) return;
+    const std::string shortcut = Narrow(desktop) + "\\소르반타.url";
     std::string folder = versions_->gameFolder;
     if (!folder.empty() && folder.back() == '\\') folder.pop_back();
     CreateShortcut(ShortcutAddress(ticket_), shortcut, folder + "\\icon3.ico");

@@ -15,6 +15,9 @@ void AdjustConfigForLaunch(const std::string& configPath, int screenWidth, int s
 // Starts "Sorvanta.exe" of the current directory with the game arguments; does not wait.
 void StartGameExecutable(const std::string& executable, const std::string& arguments);
 
+// The user's desktop folder as the shell knows it; empty when it cannot say.
+std::wstring DesktopFolder();
+
 // The channel's web site address for the desktop shortcut.
 std::string ShortcutAddress(const TicketParams& ticket);
 

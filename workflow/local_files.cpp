@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "framework/text.h"
+#include "framework/unique_handle.h"
 
 namespace svt {
 
@@ -39,6 +40,19 @@ void PrepareLocalPath(const std::string& localPath) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
         SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+bool MakeEmptyFile(const std::string& localPath) {
+    const std::wstring path = Widen(localPath);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) &&
+        !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && data.nFileSizeHigh == 0 &&
+        data.nFileSizeLow == 0)
+        return true;  // left untouched, times included
+    PrepareLocalPath(localPath);
+    const FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    return static_cast<bool>(file);
 }
 
 bool FileExists(const std::string& path) {

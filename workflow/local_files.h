@@ -22,6 +22,10 @@ std::uint32_t LocalFileSize(const std::string& name);
 // separators below the current directory, and clears a read-only attribute on the file.
 void PrepareLocalPath(const std::string& localPath);
 
+// Makes the file at a path below the current directory exist and be empty; an empty file is
+// left as it is. False when it cannot be written.
+bool MakeEmptyFile(const std::string& localPath);
+
 bool FileExists(const std::string& path);
 
 }  // namespace svt

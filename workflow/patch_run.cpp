@@ -7,6 +7,7 @@
 #include "signing/catalogue.h"
 #include "signing/growing_file_hash.h"
 #include "version/version_manager.h"
+#include "workflow/game_launch.h"
 #include "workflow/local_files.h"
 
 namespace svt {
@@ -17,11 +18,16 @@ constexpr char kUpdateIni[] = "Update.ini";
 constexpr char kDownloadComplete[] = "다운로드 완료";
 constexpr char kTooOld[] =
     "파일이 손상되었거나 너무 옛날 버전입니다.\n재설치 이후 다시 시도해주세요";
+constexpr char kInvalidPlan[] =
+    "서버의 버전 정보가 이 클라이언트와 맞지 않습니다.\n잠시 후 다시 시도하거나 재설치해주세요.";
 
 }  // namespace
 
-PatchRun::PatchRun(PatchWindow& window, const TicketParams& ticket, std::string patchHost)
-    : window_(window), ticket_(ticket), patchHost_(std::move(patchHost)) {}
+PatchRun::PatchRun(PatchWindow& window, const TicketParams& ticket, std::string patchHost,
+                   PatchRunSetup setup)
+    : window_(window), ticket_(ticket), patchHost_(std::move(patchHost)), setup_(std::move(setup)) {
+    if (!setup_.startGame) setup_.startGame = StartGameExecutable;
+}
 
 PatchRun::~PatchRun() = default;
 
@@ -50,7 +56,7 @@ void PatchRun::FailRun(int message) {
 // --- Preparation -----------------------------------------------------------------------------
 
 void PatchRun::Begin() {
-    versions_ = std::make_unique<VersionManager>();
+    versions_ = std::make_unique<VersionManager>(setup_.registryPath);
     versions_->ReadGameFolder();
     downloads_ = std::make_unique<DownloadManager>();
     gameArguments_ = BuildGameArguments(ticket_);
@@ -135,15 +141,11 @@ void PatchRun::ManifestStep() {
             }
             break;
         case PLAN_INVALID:
-            runEnded_ = true;
-            CloseWithoutLaunch();
-            return;
         case PLAN_TOO_OLD:
-            runEnded_ = true;
-            Tell(kTooOld);
-            CloseWithoutLaunch();
+            EndWithoutPatch(versions_->planState == PLAN_INVALID ? kInvalidPlan : kTooOld);
             return;
         case PLAN_PATCH:
+            patching_ = true;
             PostMessageW(window_.Handle(), WM_PATCH_STEP, STEP_DOWNLOAD, 0);
             break;
         default:
@@ -154,9 +156,26 @@ void PatchRun::ManifestStep() {
     if (!PatcherIsCurrent()) UpdatePatcher();
 }
 
+// The player learns why there is nothing to play; the leftovers and an outdated patcher are
+// still dealt with, as after any manifest.
+void PatchRun::EndWithoutPatch(const char* message) {
+    runEnded_ = true;
+    Tell(message);
+    RemoveSelfUpdateLeftovers();
+    if (PatcherIsCurrent())
+        CloseWithoutLaunch();
+    else
+        UpdatePatcher();
+}
+
 // --- Downloads -------------------------------------------------------------------------------
 
 void PatchRun::DownloadStep() {
+    // A build without changes: the client already holds it.
+    if (versions_->patchPlan.empty()) {
+        if (PatcherIsCurrent()) PatchCompletion();
+        return;
+    }
     std::uint32_t total = 0;
     for (const UpdateFileInfo& item : versions_->patchPlan)
         total += QueueDownload(item.name, item.localPath);
@@ -278,27 +297,38 @@ bool PatchRun::ExtractPendingArchives() {
     const std::vector<ArchiveOutcome> outcomes =
         svt::ExtractPendingArchives(extractionQueue_, patching, planArchives, hooks);
     extracting_ = false;
-
-    if (cancelDeferred_) {
-        cancelDeferred_ = false;
-        CancelAndClose();
-    } else if (closeDeferred_) {
-        closeDeferred_ = false;
-        PostMessageW(window_.Handle(), WM_CLOSE, 0, 0);
-    }
+    RunDeferredClose();
     for (const ArchiveOutcome& outcome : outcomes)
         if (!outcome.complete) return false;
     return true;
 }
 
+// A close or cancel that arrived while files were being written takes effect now.
+void PatchRun::RunDeferredClose() {
+    if (cancelDeferred_) {
+        cancelDeferred_ = false;
+        closeDeferred_ = false;
+        CancelAndClose();
+    } else if (closeDeferred_) {
+        closeDeferred_ = false;
+        PostMessageW(window_.Handle(), WM_CLOSE, 0, 0);
+    }
+}
+
 void PatchRun::PatchCompletion() {
-    if (!ExtractPendingArchives()) {
+    const bool applied = ExtractPendingArchives();
+    const bool cancelled = runEnded_;
+    if (!applied) {
         // The version stays as it was, so the next start patches again.
-        FailRun(kMsgDownloadFailed);
+        if (!cancelled) FailRun(kMsgDownloadFailed);
         return;
     }
+    // Every archive is in place, so the folder holds the new version whatever comes next.
     if (PatcherIsCurrent()) versions_->StoreVersion();
     versions_->WriteVersionFile();
+    patching_ = false;
+    // A "Yes" to the close question during the extraction: closing, without the game.
+    if (cancelled) return;
     RunFileCheck();
     if (fileCheckMode_) return;
 
@@ -397,6 +427,9 @@ void PatchRun::OnAutoStartCommand() {
 }
 
 void PatchRun::OnFileCheckCommand() {
+    // A check mid-patch would compare against files about to change, could make a half-patched
+    // client ready, and would store the version before the archives are applied.
+    if (patching_ || fileCheckMode_ || extracting_ || runEnded_ || closed_) return;
     userCheck_ = true;
     if (PatcherIsCurrent()) versions_->StoreVersion();
     Refresh();

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,12 +18,12 @@
 #include "app/launch_ticket.h"
 #include "app/message_table.h"
 #include "version/update_file_info.h"
+#include "version/version_manager.h"
 #include "workflow/patch_window.h"
 #include "workflow/progress_display.h"
 
 namespace svt {
 
-class VersionManager;
 class DownloadManager;
 struct Catalogue;
 class GrowingFileHash;
@@ -36,10 +37,22 @@ inline constexpr WPARAM STEP_DOWNLOAD = 2;
 // How often the manifest is fetched in a row before the run gives up.
 inline constexpr int kManifestAttempts = 3;
 
+// What the run touches outside the game folder. The defaults are the player's; tests put each
+// of them somewhere of their own.
+struct PatchRunSetup {
+    // Below HKEY_CURRENT_USER.
+    std::wstring registryPath = kClientRegistryPath;
+    // Starts the game executable of the current directory with its arguments.
+    std::function<void(const std::string& executable, const std::string& arguments)> startGame;
+    // Where the desktop shortcut goes; empty for the shell's desktop folder.
+    std::wstring desktopFolder;
+};
+
 class PatchRun {
   public:
     // `patchHost` is the patch server's host, optionally with a port.
-    PatchRun(PatchWindow& window, const TicketParams& ticket, std::string patchHost);
+    PatchRun(PatchWindow& window, const TicketParams& ticket, std::string patchHost,
+             PatchRunSetup setup = {});
     ~PatchRun();
     PatchRun(const PatchRun&) = delete;
     PatchRun& operator=(const PatchRun&) = delete;
@@ -98,7 +111,9 @@ class PatchRun {
     // Shows the bars of a new set of transfers and checks the disk space (message 6 when it is
     // short); then the remaining-time estimate starts. False when the run ends here.
     bool PrepareTransfers(std::uint32_t total);
+    void EndWithoutPatch(const char* message);
     void PatchCompletion();
+    void RunDeferredClose();
     void RepairCompletion();
     void CancelAndClose();
     void DeleteQueuedArchives();
@@ -119,6 +134,7 @@ class PatchRun {
     PatchWindow& window_;
     const TicketParams& ticket_;
     std::string patchHost_;
+    PatchRunSetup setup_;
 
     std::array<std::string, kMessageCount> messages_;
     std::string gameArguments_;
@@ -136,6 +152,8 @@ class PatchRun {
     ProgressDisplay display_;
 
     bool fileCheckMode_ = false;
+    // From the plan's patching state until every archive is applied.
+    bool patching_ = false;
     bool userCheck_ = false;
     bool gameReady_ = false;
     bool closeAllowed_ = false;

@@ -46,8 +46,13 @@ void PatchRun::UpdatePatcher() {
     std::string message = "patcher 버전이 낮습니다.";
     if (downloads_->Download(files.remoteArchive, files.localArchive, false) &&
         FetchedFileIsGenuine(files.remoteArchive, files.localArchive)) {
+        // A close or cancel delivered meanwhile waits: the run ends after this step anyway.
+        extracting_ = true;
         const bool complete = ExtractArchive(files.localArchive, CurrentDirectory(),
                                              [this] { window_.DeliverPendingMessages(); });
+        extracting_ = false;
+        closeDeferred_ = false;
+        cancelDeferred_ = false;
         Remove(files.localArchive);
         Sleep(5);
         if (complete && FileExists(files.executable)) {

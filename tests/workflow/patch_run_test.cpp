@@ -1,0 +1,214 @@
+// The patch run driven in-process: the player's timing (a close, a cancel or a click arriving
+// in the middle of another step) reproduced through the fake window.
+#include <gtest/gtest.h>
+
+#include "archive/extract_pass.h"
+#include "tests/download/download_test_support.h"
+#include "tests/workflow/patch_run_fixture.h"
+
+namespace svt::test {
+namespace {
+
+constexpr char kCheckDone[] = "파일검사를 완료했습니다.";
+constexpr char kCollecting[] = "비정상 데이터를 수집합니다.";
+constexpr char kNoDamage[] = "이상이 없습니다";
+constexpr char kRestart[] = "재시작";
+
+std::vector<ZipItem> SmallArchive(const std::string& tag) {
+    return {File("DATA/a.txt", "a" + tag), File("DATA/b.txt", "b" + tag),
+            File("DATA/c.txt", "c" + tag), File("d.txt", "d" + tag)};
+}
+
+using PatchRunFlowTest = PatchRunTest;
+
+TEST_F(PatchRunFlowTest, CurrentClientWithIntactFilesBecomesReady) {
+    WriteFileBytes(Game(L"intact.txt"), "abc");
+    PublishedSet set;
+    set.packageLines = "\\intact.txt,3,0\r\n";
+    Publish(set);
+    StartRun();
+    ASSERT_TRUE(RunUntilReady());
+    EXPECT_EQ(window_.end, FakePatchWindow::End::kNone);
+    EXPECT_TRUE(window_.questions.empty());
+    EXPECT_EQ(window_.texts.status, kCheckDone);
+}
+
+TEST_F(PatchRunFlowTest, PatchAppliesArchivesStoresVersionAndBecomesReady) {
+    PublishedSet set;
+    set.serverVersion = 6003;
+    set.archives[6002] = SmallArchive("2");
+    set.archives[6003] = {File("DATA/a.txt", "a3")};
+    set.packageLines = "";
+    Publish(set);
+    StartRun();
+    ASSERT_TRUE(RunUntilReady());
+    EXPECT_EQ(Stored(L"VERSION"), 6003u);
+    EXPECT_EQ(ReadFileBytes(Game(L"DATA\\a.txt")), "a3");
+    EXPECT_EQ(ReadFileBytes(Game(L"d.txt")), "d2");
+    EXPECT_FALSE(FileExists(Game(L"SORVANTA06002.zip")));
+    EXPECT_EQ(window_.end, FakePatchWindow::End::kNone);
+}
+
+// The publishing tool makes such a plan for a build without changes.
+TEST_F(PatchRunFlowTest, PlanWithoutArchivesStoresVersionAndBecomesReady) {
+    PublishedSet set;
+    set.serverVersion = 6002;
+    set.packageLines = "";
+    Publish(set);
+    StartRun();
+    ASSERT_TRUE(RunUntilReady());
+    EXPECT_EQ(Stored(L"VERSION"), 6002u);
+    EXPECT_EQ(window_.end, FakePatchWindow::End::kNone);
+}
+
+struct RefusedPlanCase {
+    const char* name;
+    std::uint32_t clientVersion;
+    std::uint32_t checkVersion;
+};
+void PrintTo(const RefusedPlanCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusedPlanTest : public PatchRunTest,
+                        public ::testing::WithParamInterface<RefusedPlanCase> {};
+
+// The player learns why the window closes, and the run's later steps still clean up.
+TEST_P(RefusedPlanTest, TellsThePlayerCleansUpAndClosesWithoutTheGame) {
+    SetNumber(L"VERSION", GetParam().clientVersion);
+    WriteFileBytes(Game(L"old_patcher.exe"), "parked");
+    PublishedSet set;
+    set.serverVersion = 6002;
+    set.checkVersion = GetParam().checkVersion;
+    set.packageLines = "";
+    Publish(set);
+    StartRun();
+    ASSERT_TRUE(window_.RunUntilEnd());
+    EXPECT_EQ(window_.end, FakePatchWindow::End::kClosed);
+    ASSERT_EQ(window_.questions.size(), 1u);
+    EXPECT_FALSE(FileExists(Game(L"old_patcher.exe")));
+    EXPECT_TRUE(gameStarts_.empty());
+    EXPECT_EQ(Stored(L"VERSION"), GetParam().clientVersion);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plans, RefusedPlanTest,
+                         ::testing::Values(RefusedPlanCase{"ClientNewerThanServer", 6005, 6000},
+                                           RefusedPlanCase{"ClientTooOld", 6001, 6002}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- The file check ---------------------------------------------------------------------------
+
+TEST_F(PatchRunFlowTest, ListedEmptyFileBecomesEmptyWithoutADownload) {
+    WriteFileBytes(Game(L"empty.txt"), "not empty");
+    PublishedSet set;
+    set.packageLines = "\\empty.txt,0,0\r\n\\made.txt,0,0\r\n";
+    Publish(set);
+    StartRun();
+    ASSERT_TRUE(RunUntilReady());
+    EXPECT_EQ(window_.end, FakePatchWindow::End::kNone);
+    EXPECT_TRUE(FileExists(Game(L"empty.txt")));
+    EXPECT_EQ(ReadFileBytes(Game(L"empty.txt")), "");
+    EXPECT_TRUE(FileExists(Game(L"made.txt")));
+}
+
+TEST_F(PatchRunFlowTest, UserCheckWithoutTheListSaysItCouldNotCheck) {
+    Publish(PublishedSet{});  // no list on the server
+    StartRun();
+    ASSERT_TRUE(RunUntilReady());
+    window_.questions.clear();
+    window_.Press(kIdFileCheck);
+    ASSERT_TRUE(window_.RunUntil([this] { return !window_.questions.empty(); }));
+    EXPECT_FALSE(window_.Asked(kNoDamage));
+    EXPECT_TRUE(window_.Asked("파일 검사를 할 수 없습니다"));
+}
+
+// --- A player's timing -------------------------------------------------------------------------
+
+// Auto-start switched on after the start, then a check that repairs: the player must restart.
+TEST_F(PatchRunFlowTest, RepairAfterUserCheckClosesWithoutTheGameEvenWithAutoStart) {
+    WriteFileBytes(Game(L"DATA\\x.txt"), "good");
+    PublishedSet set;
+    set.packageLines = "\\DATA\\x.txt,4,0\r\n";
+    set.packageFiles["DATA\\x.txt"] = "good";
+    Publish(set);
+    StartRun();
+    ASSERT_TRUE(RunUntilReady());
+    WriteFileBytes(Game(L"DATA\\x.txt"), "damaged");
+    window_.Press(kIdAutoStart);
+    window_.Press(kIdFileCheck);
+    ASSERT_TRUE(window_.RunUntilEnd());
+    EXPECT_EQ(window_.end, FakePatchWindow::End::kClosed);
+    EXPECT_EQ(ReadFileBytes(Game(L"DATA\\x.txt")), "good");
+    EXPECT_TRUE(window_.Asked(kRestart));
+    EXPECT_TRUE(gameStarts_.empty());
+}
+
+// The file check pressed while the archives download waits for the patch to end.
+TEST_F(PatchRunFlowTest, FileCheckDuringPatchDownloadDoesNotRunMidPatch) {
+    PublishedSet set;
+    set.serverVersion = 6002;
+    // Larger than one transfer chunk, so progress arrives before the end.
+    set.archives[6002] = {File("big.bin", PatternBytes(3 << 20, 7)), File("d.txt", "d2")};
+    set.packageLines = "";
+    Publish(set);
+    window_.onTransfer = [this](WPARAM) {
+        if (!window_.ShowedStatus(ExtractionStatusLine("SORVANTA06002.zip")))
+            run_->OnFileCheckCommand();
+    };
+    StartRun();
+    ASSERT_TRUE(RunUntilReady());
+    const auto& shown = window_.statuses;
+    const auto extracting =
+        std::find(shown.begin(), shown.end(), ExtractionStatusLine("SORVANTA06002.zip"));
+    ASSERT_NE(extracting, shown.end());
+    EXPECT_EQ(std::find(shown.begin(), extracting, kCollecting), extracting)
+        << "the file check ran before the archive was applied";
+    EXPECT_EQ(Stored(L"VERSION"), 6002u);
+    EXPECT_EQ(ReadFileBytes(Game(L"d.txt")), "d2");
+    EXPECT_EQ(window_.end, FakePatchWindow::End::kNone);
+}
+
+// "Yes" to the close question while the last archive is applied: the window closes once the
+// archive is complete, and the game does not start.
+TEST_F(PatchRunFlowTest, CloseConfirmedDuringExtractionEndsWithoutTheGame) {
+    PublishedSet set;
+    set.serverVersion = 6002;
+    set.archives[6002] = SmallArchive("2");
+    set.packageLines = "";
+    Publish(set);
+    bool pressed = false;
+    window_.onDeliver = [&] {
+        if (!pressed) window_.Press(kIdClose);
+        pressed = true;
+    };
+    StartRun();
+    ASSERT_TRUE(window_.RunUntilEnd());
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(window_.end, FakePatchWindow::End::kClosed);
+    EXPECT_TRUE(gameStarts_.empty());
+    // The archive was applied completely before the close took effect.
+    EXPECT_EQ(ReadFileBytes(Game(L"d.txt")), "d2");
+    EXPECT_FALSE(FileExists(Game(L"SORVANTA06002.zip")));
+}
+
+// "Yes" to the close question while the self-update unpacks the new patcher.
+TEST_F(PatchRunFlowTest, CloseConfirmedDuringSelfUpdateWaitsForItsEnd) {
+    WriteFileBytes(Game(L"patcher.exe"), "old patcher");
+    PublishedSet set;
+    set.patcherVersion = 2;
+    set.patcherArchive = {File("patcher.exe", "new patcher"), File("patcher.dat", "1"),
+                          File("patcher2.dat", "2")};
+    Publish(set);
+    bool pressed = false;
+    window_.onDeliver = [&] {
+        if (!pressed) window_.Press(kIdClose);
+        pressed = true;
+    };
+    StartRun();
+    ASSERT_TRUE(window_.RunUntilEnd());
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(ReadFileBytes(Game(L"patcher.exe")), "new patcher");
+    EXPECT_EQ(Stored(L"PatcherVersion"), 2u);
+    EXPECT_TRUE(gameStarts_.empty());
+}
+
+}  // namespace
+}  // namespace svt::test
