@@ -5,6 +5,7 @@
 #include "archive/buffered_archive_file.h"
 #include "framework/staged_file.h"
 #include "framework/text.h"
+#include "framework/unique_handle.h"
 
 namespace svt {
 
@@ -53,6 +54,25 @@ EntryWrite WriteFailure() {
     return IsOutOfSpaceError(GetLastError()) ? EntryWrite::kOutOfSpace : EntryWrite::kFailed;
 }
 
+// An archive without entries is its end record alone, at offset 0 (plus its comment). The
+// reader's search takes a record found at offset 0 for "none found", so it is recognised here.
+bool IsEmptyArchive(const std::wstring& path) {
+    constexpr DWORD kEndRecordSize = 22;
+    const FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size{};
+    if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart < kEndRecordSize ||
+        size.QuadPart > kEndRecordSize + 0xFFFF)
+        return false;
+    unsigned char record[kEndRecordSize];
+    DWORD read = 0;
+    if (!ReadFile(file.get(), record, kEndRecordSize, &read, nullptr) || read != kEndRecordSize)
+        return false;
+    const auto word = [&](int at) { return record[at] | (record[at + 1] << 8); };
+    return record[0] == 'P' && record[1] == 'K' && record[2] == 5 && record[3] == 6 &&
+           word(8) == 0 && word(10) == 0 && word(20) == size.QuadPart - kEndRecordSize;
+}
+
 }  // namespace
 
 bool IsOutOfSpaceError(unsigned long error) {
@@ -73,7 +93,7 @@ bool ZipReader::Open(const std::wstring& path) {
     zlib_filefunc64_def files;
     FillBufferedArchiveFileFuncs(&files);
     zip_.reset(unzOpen2_64(path.c_str(), &files));
-    if (!zip_) return false;
+    if (!zip_) return IsEmptyArchive(path);
     unz_global_info64 global;
     if (unzGetGlobalInfo64(zip_.get(), &global) != UNZ_OK) {
         Close();

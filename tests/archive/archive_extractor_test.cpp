@@ -40,6 +40,14 @@ TEST_F(ExtractArchiveTest, WritesEveryEntryBelowTheGivenFolder) {
     EXPECT_TRUE(test::FileExists(archive));  // removing it is the caller's business
 }
 
+// 22 bytes, the end record alone: the publishing tool's archive of a step without files.
+TEST_F(ExtractArchiveTest, ArchiveWithoutEntriesIsComplete) {
+    const std::wstring archive = scratch_ / L"empty.zip";
+    ASSERT_TRUE(test::WriteZip(archive, {}));
+    ASSERT_EQ(test::ReadFileBytes(archive).size(), 22u);
+    EXPECT_TRUE(ExtractArchive(Utf8(archive), Utf8(dest_)));
+}
+
 TEST_F(ExtractArchiveTest, RelativeFolderIsTakenFromTheCurrentDirectory) {
     const std::wstring archive = scratch_ / L"patcher.zip";
     ASSERT_TRUE(test::WriteZip(archive, {File("patcher.exe", "new patcher")}));
