@@ -3,9 +3,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "app/launch_context.h"
-#include "app/single_instance.h"
-#include "app/startup_ticket.h"
+#include "launch/launch_context.h"
+#include "launch/single_instance.h"
+#include "launch/startup_ticket.h"
 #include "framework/control_hosting.h"
 #include "skin/global.h"
 #include "skin/svt_patcher_dlg.h"

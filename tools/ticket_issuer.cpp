@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ticket_keys.h"
+#include "launch/ticket_keys.h"
 #include "framework/text.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/launch_ticket.h"
-#include "app/message_table.h"
+#include "launch/launch_ticket.h"
+#include "launch/message_table.h"
 #include "version/update_file_info.h"
 #include "version/version_manager.h"
 #include "workflow/patch_window.h"

@@ -1,7 +1,7 @@
 // The launch ticket: argument split, hexadecimal, RC4 through the crypto provider, tokens, checks.
 #include <memory>
 
-#include "app/launch_ticket.h"
+#include "launch/launch_ticket.h"
 #include "tests/fuzz/fuzz_target.h"
 
 namespace svt::fuzz {

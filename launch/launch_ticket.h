@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/crypt_string.h"
+#include "launch/crypt_string.h"
 
 namespace svt {
 
@@ -61,7 +61,6 @@ TicketCheck CheckDecryptedTicket(std::string_view text, std::string_view systemL
 std::string BuildGameArguments(const TicketParams& params);
 
 // The sentence that follows an unknown channel tag in its refusal.
-inline constexpr char kUnknownChannelSentence[] =
-    "케프넷, 로비, 펠로릭, 벡소르 유저가 아닙니다.";
+inline constexpr char kUnknownChannelSentence[] = "케프넷, 로비, 펠로릭, 벡소르 유저가 아닙니다.";
 
 }  // namespace svt

@@ -1,4 +1,4 @@
-#include "app/single_instance.h"
+#include "launch/single_instance.h"
 
 namespace svt {
 

@@ -1,4 +1,4 @@
-#include "app/launch_context.h"
+#include "launch/launch_context.h"
 
 #include <utility>
 

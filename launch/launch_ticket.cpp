@@ -1,9 +1,9 @@
-#include "app/launch_ticket.h"
+#include "launch/launch_ticket.h"
 
 #include <climits>
 #include <vector>
 
-#include "app/message_table.h"
+#include "launch/message_table.h"
 #include "framework/text.h"
 
 namespace svt {

@@ -1,7 +1,7 @@
 // The accepted launch ticket, available to the whole program once start-up has checked it.
 #pragma once
 
-#include "app/launch_ticket.h"
+#include "launch/launch_ticket.h"
 
 namespace svt {
 

@@ -1,9 +1,9 @@
-#include "app/crypt_string.h"
+#include "launch/crypt_string.h"
 
 #include <windows.h>
 #include <wincrypt.h>
 
-#include "app/ticket_keys.h"
+#include "launch/ticket_keys.h"
 #include "framework/unique_handle.h"
 
 namespace svt {

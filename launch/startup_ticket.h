@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/launch_ticket.h"
+#include "launch/launch_ticket.h"
 
 namespace svt {
 

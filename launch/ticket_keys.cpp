@@ -1,4 +1,4 @@
-#include "app/ticket_keys.h"
+#include "launch/ticket_keys.h"
 
 namespace svt {
 

@@ -1,4 +1,4 @@
-#include "app/message_table.h"
+#include "launch/message_table.h"
 
 namespace svt {
 

@@ -1,9 +1,9 @@
-#include "app/startup_ticket.h"
+#include "launch/startup_ticket.h"
 
 #include <windows.h>
 #include <shellapi.h>
 
-#include "app/message_table.h"
+#include "launch/message_table.h"
 #include "framework/text.h"
 
 namespace svt {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/crypt_string.h"
-#include "app/launch_ticket.h"
-#include "app/ticket_keys.h"
+#include "launch/crypt_string.h"
+#include "launch/launch_ticket.h"
+#include "launch/ticket_keys.h"
 #include "framework/text.h"
 #include "ticket_vectors.h"
 

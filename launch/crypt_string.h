@@ -17,7 +17,7 @@ namespace svt {
 std::vector<std::uint8_t> HexToBytes(std::string_view text);
 
 class CCryptString {
-public:
+  public:
     // Probes the crypto provider once; see available().
     CCryptString();
     virtual ~CCryptString() = default;
@@ -33,7 +33,7 @@ public:
     // HexToBytes, then DecryptBytes.
     std::optional<std::string> DecryptTicket(std::string_view ciphertext, int keyIndex) const;
 
-private:
+  private:
     bool available_ = false;
 };
 
