@@ -1,4 +1,4 @@
-#include "skin/svt_patcher_dlg.h"
+#include "ui/svt_patcher_dlg.h"
 
 #include <commctrl.h>
 #include <uxtheme.h>
