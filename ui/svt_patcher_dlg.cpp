@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "archive/pending_messages.h"
+#include "framework/pending_messages.h"
 #include "build_config.h"
 #include "download/transfer_notify.h"
 #include "launch/launch_context.h"

@@ -1,6 +1,6 @@
 #include "workflow/patch_run.h"
 
-#include "archive/extract_pass.h"
+#include "workflow/extract_pass.h"
 #include "download/download_manager.h"
 #include "download/transfer_notify.h"
 #include "framework/text.h"

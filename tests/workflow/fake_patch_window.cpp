@@ -1,6 +1,6 @@
 #include "tests/workflow/fake_patch_window.h"
 
-#include "archive/pending_messages.h"
+#include "framework/pending_messages.h"
 #include "download/transfer_notify.h"
 
 namespace svt::test {

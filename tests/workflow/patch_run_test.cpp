@@ -2,7 +2,7 @@
 // in the middle of another step) reproduced through the fake window.
 #include <gtest/gtest.h>
 
-#include "archive/extract_pass.h"
+#include "workflow/extract_pass.h"
 #include "tests/download/download_test_support.h"
 #include "tests/workflow/patch_run_fixture.h"
 

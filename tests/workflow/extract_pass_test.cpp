@@ -5,7 +5,7 @@
 #include <memory>
 #include <set>
 
-#include "archive/extract_pass.h"
+#include "workflow/extract_pass.h"
 #include "framework/text.h"
 #include "tests/archive/zip_builder.h"
 #include "tests/support/test_support.h"

@@ -1,4 +1,4 @@
-#include "archive/extract_pass.h"
+#include "workflow/extract_pass.h"
 
 #include <windows.h>
 

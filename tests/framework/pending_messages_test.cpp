@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "archive/pending_messages.h"
+#include "framework/pending_messages.h"
 
 namespace svt {
 namespace {

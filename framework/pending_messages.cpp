@@ -1,4 +1,4 @@
-#include "archive/pending_messages.h"
+#include "framework/pending_messages.h"
 
 #include <windows.h>
 
