@@ -62,7 +62,7 @@ void PatchRun::Begin() {
     gameArguments_ = BuildGameArguments(ticket_);
     downloads_->SetUpStartState(window_.Handle(), patchHost_);
     for (int i = 0; i < kMessageCount; ++i) messages_[i] = std::string(Message(i));
-    versions_->gameExeName = "Sorvanta.exe";
+    versions_->gameExeName = kGameExeName;
     versions_->LoadRegistryState();
     autoStart_ = versions_->NormalizeAutoStart();
     window_.SetAutoStartSwitch(autoStart_ != 0);

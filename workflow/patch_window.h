@@ -8,19 +8,20 @@
 
 #include <string>
 
+#include "resources/resource_ids.h"
 #include "workflow/progress_display.h"
 
 namespace svt {
 
-// Control ids of the main window that the run touches.
+// Control ids of the main window that the run touches: the template's own ids.
 enum ControlId : int {
-    kIdStart = 1002,
-    kIdAutoStart = 1003,
-    kIdClose = 1004,
-    kIdSettings = 1006,
-    kIdFileCheck = 1012,
-    kIdFileBar = 1020,
-    kIdOverallBar = 1021,
+    kIdStart = IDC_BTN_START,
+    kIdAutoStart = IDC_CHK_AUTOSTART,
+    kIdClose = IDC_BTN_CLOSE,
+    kIdSettings = IDC_BTN_SETTINGS,
+    kIdFileCheck = IDC_BTN_FILECHECK,
+    kIdFileBar = IDC_PROGRESS_FILE,
+    kIdOverallBar = IDC_PROGRESS_TOTAL,
 };
 
 class PatchWindow {
