@@ -89,7 +89,7 @@ bool CSvtPatcherDlg::OnInitDialog() {
     MakeLayered();
     LoadPictures();
     EnableWindow(Item(IDC_BTN_START), FALSE);
-    run_.Begin();
+    run_.BeginPatchRun();
     LookOfTexts();
     ColourProgressBars();
     run_.Start();

@@ -1,4 +1,5 @@
-// The file check against the server's list, and the repair of what it finds.
+#include "workflow/file_check.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -9,7 +10,6 @@
 #include "version/version_manager.h"
 #include "workflow/local_files.h"
 #include "workflow/package_list.h"
-#include "workflow/patch_run.h"
 
 namespace svt {
 
@@ -38,23 +38,21 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 
 }  // namespace
 
-void PatchRun::ClearRepairList() { repairList_.clear(); }
-
-void PatchRun::RunFileCheck() {
-    display_.downloadNumber = 0;
-    display_.texts.counter = CounterText(0, 0);
-    ClearRepairList();
-    fileCheckMode_ = true;
-    display_.texts.status = "비정상 데이터를 수집합니다.";
-    Refresh();
-    CreateDesktopShortcut();
+void FileCheck::RunFileCheck() {
+    ProgressDisplay& display = run_.display;
+    display.downloadNumber = 0;
+    display.texts.counter = CounterText(0, 0);
+    Clear();
+    active_ = true;
+    display.texts.status = "비정상 데이터를 수집합니다.";
+    run_.Refresh();
 
     bool listRead = false;
-    if (downloads_->Download(kListRemote, kListLocal, false)) {
+    if (run_.downloads->Download(kListRemote, kListLocal, false)) {
         if (const std::optional<std::string> content = ReadWholeFile(kListLocal)) {
             listRead = true;
             const PackageList list = ParsePackageList(*content);
-            if (list.checkVersion) versions_->checkVersion = *list.checkVersion;
+            if (list.checkVersion) run_.versions->checkVersion = *list.checkVersion;
             for (const PackageEntry& entry : list.entries) {
                 // The server cannot tell an empty file's size apart from a failed query, and
                 // there is nothing to fetch: the file is made empty here.
@@ -66,81 +64,81 @@ void PatchRun::RunFileCheck() {
                                     entry.name.find("Config.ini") != std::string::npos;
                 if (intact) continue;
                 repairList_.push_back(entry.name);
-                display_.texts.counter = CounterText(0, repairList_.size());
-                Refresh();
+                display.texts.counter = CounterText(0, repairList_.size());
+                run_.Refresh();
             }
         }
         DeleteFileW(Widen(kListLocal).c_str());
     }
 
     if (!repairList_.empty()) {
-        display_.texts.status = "비정상 데이터를 복구합니다.";
-        Refresh();
+        display.texts.status = "비정상 데이터를 복구합니다.";
+        run_.Refresh();
         StartRepairDownloads();
         return;
     }
 
-    display_.texts.status = "파일검사를 완료했습니다.";
-    window_.EnableButton(kIdStart, true);
-    gameReady_ = true;
-    fileCheckMode_ = false;
-    Refresh();
-    display_.texts.counter.clear();
+    display.texts.status = "파일검사를 완료했습니다.";
+    run_.window.EnableButton(kIdStart, true);
+    run_.gameReady = true;
+    active_ = false;
+    run_.Refresh();
+    display.texts.counter.clear();
     if (userCheck_) {
         userCheck_ = false;
-        Tell(listRead ? "파일 검사 결과 이상이 없습니다.\n최신 클라이언트 상태 입니다."
-                      : "파일 검사를 할 수 없습니다.\n잠시 후 다시 시도해주세요.");
+        run_.Tell(listRead ? "파일 검사 결과 이상이 없습니다.\n최신 클라이언트 상태 입니다."
+                           : "파일 검사를 할 수 없습니다.\n잠시 후 다시 시도해주세요.");
     }
 }
 
-void PatchRun::StartRepairDownloads() {
-    window_.EnableButton(kIdStart, false);
+void FileCheck::StartRepairDownloads() {
+    run_.window.EnableButton(kIdStart, false);
     std::uint32_t total = 0;
     for (const std::string& name : repairList_) {
-        total += QueueDownload("package" + name, RelativePathOfListedName(name));
-        Refresh();
+        total += transfers_.Queue("package" + name, RelativePathOfListedName(name), false);
+        run_.Refresh();
     }
-    display_.RepairStart(total);
-    if (PrepareTransfers(total)) NextDownload();
+    run_.display.RepairStart(total);
+    if (transfers_.Prepare(total)) NextRepair();
 }
 
-void PatchRun::RepairCompletion() {
-    display_.texts.status = "복구 작업이 완료되었습니다.";
-    if (PatcherIsCurrent()) versions_->StoreVersion();
-    Refresh();
-    fileCheckMode_ = false;
-    window_.EnableButton(kIdStart, true);
-    window_.EnableButton(kIdFileCheck, true);
-    display_.texts.counter.clear();
+bool FileCheck::NextRepair() {
+    switch (transfers_.StartNext(true, repairList_.size())) {
+        case TransferQueue::Next::kStarted:
+            return true;
+        case TransferQueue::Next::kNoneLeft:
+            return false;
+        case TransferQueue::Next::kFailed:
+            break;
+    }
+    for (const std::string& name : repairList_) run_.Tell(name);
+    run_.runEnded = true;
+    run_.CloseWithoutLaunch();
+    return true;
+}
+
+void FileCheck::RepairCompletion() {
+    ProgressDisplay& display = run_.display;
+    display.texts.status = "복구 작업이 완료되었습니다.";
+    if (run_.PatcherIsCurrent()) run_.versions->StoreVersion();
+    run_.Refresh();
+    active_ = false;
+    run_.window.EnableButton(kIdStart, true);
+    run_.window.EnableButton(kIdFileCheck, true);
+    display.texts.counter.clear();
 
     // Repairs the player asked for need a restart of the launcher: never the game now, even
     // with auto-start.
     if (userCheck_) {
         userCheck_ = false;
-        gameReady_ = false;
-        runEnded_ = true;
-        Tell("파일검사가 완료되었습니다.\n파일 적용을 위하여 런처를 재시작 해주세요.");
-        CloseWithoutLaunch();
+        run_.gameReady = false;
+        run_.runEnded = true;
+        run_.Tell("파일검사가 완료되었습니다.\n파일 적용을 위하여 런처를 재시작 해주세요.");
+        run_.CloseWithoutLaunch();
         return;
     }
-    gameReady_ = true;
-    if (autoStart_ != 0) RequestClose();
-}
-
-void PatchRun::OnGameExecutable() {
-    if (closed_ || !FetchGameExecutable()) return;
-    gameReady_ = true;
-    display_.texts.status.clear();
-    display_.texts.timeLabel.clear();
-    display_.texts.timeText.clear();
-    Refresh();
-    if (autoStart_ != 0) {
-        RequestClose();
-        return;
-    }
-    window_.EnableButton(kIdStart, true);
-    window_.EnableButton(kIdFileCheck, true);
-    RunFileCheck();
+    run_.gameReady = true;
+    if (run_.autoStart != 0) run_.RequestClose();
 }
 
 }  // namespace svt

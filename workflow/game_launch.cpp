@@ -14,7 +14,7 @@
 #include "settings/game_settings.h"
 #include "version/version_manager.h"
 #include "workflow/local_files.h"
-#include "workflow/patch_run.h"
+#include "workflow/run_context.h"
 
 namespace svt {
 
@@ -156,21 +156,22 @@ bool CreateShortcut(const std::string& target, const std::string& shortcutPath,
 
 // --- The run's use of them -------------------------------------------------------------------
 
-void PatchRun::LaunchGame() {
-    if (!gameReady_ || !versions_ || !versions_->registryUsable) return;
+void GameLauncher::LaunchGame() {
+    const VersionManager* versions = run_.versions.get();
+    if (!run_.gameReady || !versions || !versions->registryUsable) return;
     const ScreenSize screen = PrimaryScreenSize();
-    AdjustConfigForLaunch(GameSettingsPath(versions_->gameFolder), screen.width, screen.height);
-    setup_.startGame(versions_->gameExeName, gameArguments_);
+    AdjustConfigForLaunch(GameSettingsPath(versions->gameFolder), screen.width, screen.height);
+    run_.setup.startGame(versions->gameExeName, run_.gameArguments);
 }
 
-void PatchRun::CreateDesktopShortcut() {
+void GameLauncher::CreateDesktopShortcut() {
     const std::wstring desktop =
-        setup_.desktopFolder.empty() ? DesktopFolder() : setup_.desktopFolder;
+        run_.setup.desktopFolder.empty() ? DesktopFolder() : run_.setup.desktopFolder;
     if (desktop.empty()) return;
     const std::string shortcut = Narrow(desktop) + "\\소르반타.url";
-    std::string folder = versions_->gameFolder;
+    std::string folder = run_.versions->gameFolder;
     if (!folder.empty() && folder.back() == '\\') folder.pop_back();
-    CreateShortcut(ShortcutAddress(ticket_), shortcut, folder + "\\icon3.ico");
+    CreateShortcut(ShortcutAddress(run_.ticket), shortcut, folder + "\\icon3.ico");
 }
 
 }  // namespace svt

@@ -6,6 +6,10 @@
 #include "launch/launch_ticket.h"
 
 namespace svt {
+struct RunContext;
+}
+
+namespace svt {
 
 // The full-screen adjustment of Config.ini before a start: in modes 0 and 2 a size of the
 // screen less 120 x 90 (what the settings dialog stores for a screen-sized window) becomes
@@ -24,5 +28,19 @@ std::string ShortcutAddress(const TicketParams& ticket);
 // Writes a ".url" (Internet shortcut) or ".lnk" (shell link) file; other extensions: false.
 bool CreateShortcut(const std::string& target, const std::string& shortcutPath,
                     const std::string& iconPath);
+
+// The run's end for the player: the game's start, and the desktop shortcut to the web site.
+class GameLauncher {
+  public:
+    explicit GameLauncher(RunContext& run) : run_(run) {}
+
+    // Starts the game when the client is ready and the version state is usable.
+    void LaunchGame();
+    // The channel's web site shortcut on the desktop, with the game's icon.
+    void CreateDesktopShortcut();
+
+  private:
+    RunContext& run_;
+};
 
 }  // namespace svt

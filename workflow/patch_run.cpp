@@ -1,13 +1,10 @@
 #include "workflow/patch_run.h"
 
-#include "workflow/extract_pass.h"
 #include "download/download_manager.h"
 #include "download/transfer_notify.h"
 #include "framework/text.h"
-#include "signing/catalogue.h"
-#include "signing/growing_file_hash.h"
 #include "version/version_manager.h"
-#include "workflow/game_launch.h"
+#include "workflow/extract_pass.h"
 #include "workflow/local_files.h"
 
 namespace svt {
@@ -25,278 +22,227 @@ constexpr char kInvalidPlan[] =
 
 PatchRun::PatchRun(PatchWindow& window, const TicketParams& ticket, std::string patchHost,
                    PatchRunSetup setup)
-    : window_(window), ticket_(ticket), patchHost_(std::move(patchHost)), setup_(std::move(setup)) {
-    if (!setup_.startGame) setup_.startGame = StartGameExecutable;
-}
+    : patchHost_(std::move(patchHost)),
+      run_(window, ticket, std::move(setup)),
+      transfers_(run_),
+      signed_(run_, transfers_),
+      fileCheck_(run_, transfers_),
+      selfUpdate_(run_, signed_),
+      launcher_(run_) {}
 
 PatchRun::~PatchRun() = default;
 
-bool PatchRun::PatcherIsCurrent() const { return versions_ && versions_->PatcherIsCurrent(); }
-
-void PatchRun::Refresh() { window_.ShowTexts(display_.texts); }
-
-void PatchRun::Tell(const std::string& text) { window_.Ask(text, MB_OK); }
-
-void PatchRun::RequestClose() {
-    closeAllowed_ = true;
-    PostMessageW(window_.Handle(), WM_CLOSE, 0, 0);
-}
-
-void PatchRun::CloseWithoutLaunch() {
-    gameReady_ = false;
-    RequestClose();
-}
-
-void PatchRun::FailRun(int message) {
-    runEnded_ = true;
-    Tell(messages_[message]);
-    CloseWithoutLaunch();
-}
-
 // --- Preparation -----------------------------------------------------------------------------
 
-void PatchRun::Begin() {
-    versions_ = std::make_unique<VersionManager>(setup_.registryPath);
-    versions_->ReadGameFolder();
-    downloads_ = std::make_unique<DownloadManager>();
-    gameArguments_ = BuildGameArguments(ticket_);
-    downloads_->SetUpStartState(window_.Handle(), patchHost_);
-    for (int i = 0; i < kMessageCount; ++i) messages_[i] = std::string(Message(i));
-    versions_->gameExeName = kGameExeName;
-    versions_->LoadRegistryState();
-    autoStart_ = versions_->NormalizeAutoStart();
-    window_.SetAutoStartSwitch(autoStart_ != 0);
+void PatchRun::BeginPatchRun() {
+    run_.versions = std::make_unique<VersionManager>(run_.setup.registryPath);
+    run_.versions->ReadGameFolder();
+    run_.downloads = std::make_unique<DownloadManager>();
+    run_.gameArguments = BuildGameArguments(run_.ticket);
+    run_.downloads->SetUpStartState(run_.window.Handle(), patchHost_);
+    for (int i = 0; i < kMessageCount; ++i) run_.messages[i] = std::string(Message(i));
+    run_.versions->gameExeName = kGameExeName;
+    run_.versions->LoadRegistryState();
+    run_.autoStart = run_.versions->NormalizeAutoStart();
+    run_.window.SetAutoStartSwitch(run_.autoStart != 0);
 }
 
 void PatchRun::Start() {
-    if (!versions_->gameFolder.empty()) SetCurrentDirectoryW(Widen(versions_->gameFolder).c_str());
-    Refresh();
-    PostMessageW(window_.Handle(), WM_PATCH_CONNECT, 0, 0);
+    const std::string& folder = run_.versions->gameFolder;
+    if (!folder.empty()) SetCurrentDirectoryW(Widen(folder).c_str());
+    run_.Refresh();
+    PostMessageW(run_.window.Handle(), WM_PATCH_CONNECT, 0, 0);
 }
 
 // --- Connect and manifest --------------------------------------------------------------------
 
 void PatchRun::OnConnect() {
-    display_.RunStart();
-    if (downloads_->currentJob && (downloads_->mode != 1 || downloads_->SwitchProtocol())) {
-        Refresh();
-        PostMessageW(window_.Handle(), WM_PATCH_STEP, STEP_MANIFEST, 0);
+    DownloadManager& downloads = *run_.downloads;
+    run_.display.RunStart();
+    if (downloads.currentJob && (downloads.mode != 1 || downloads.SwitchProtocol())) {
+        run_.Refresh();
+        PostMessageW(run_.window.Handle(), WM_PATCH_STEP, STEP_MANIFEST, 0);
         return;
     }
-    FailRun(kMsgConnectFailed);
+    run_.FailRun(kMsgConnectFailed);
 }
 
 void PatchRun::OnStep(WPARAM step) {
-    if (runEnded_ || closed_) return;
+    if (run_.runEnded || run_.closed) return;
     if (step == STEP_MANIFEST) ManifestStep();
     if (step == STEP_DOWNLOAD) DownloadStep();
 }
 
 void PatchRun::ManifestStep() {
-    if (!AcceptCatalogue()) {
-        FailRun(kMsgDownloadFailed);
+    if (!signed_.AcceptCatalogue()) {
+        run_.FailRun(kMsgDownloadFailed);
         return;
     }
-    const std::string localPath = versions_->gameFolder + kUpdateIni;
-    display_.texts.status = kUpdateIni;
-    if (!downloads_->Download(kUpdateIni, localPath, false)) {
-        if (downloads_->mode == 1) {
-            if (downloads_->SwitchProtocol())
-                PostMessageW(window_.Handle(), WM_PATCH_STEP, STEP_MANIFEST, 0);
+    VersionManager& versions = *run_.versions;
+    DownloadManager& downloads = *run_.downloads;
+    const std::string localPath = versions.gameFolder + kUpdateIni;
+    run_.display.texts.status = kUpdateIni;
+    if (!downloads.Download(kUpdateIni, localPath, false)) {
+        if (downloads.mode == 1) {
+            if (downloads.SwitchProtocol())
+                PostMessageW(run_.window.Handle(), WM_PATCH_STEP, STEP_MANIFEST, 0);
             else
-                FailRun(kMsgDownloadFailed);
+                run_.FailRun(kMsgDownloadFailed);
             return;
         }
         // A bounded retry: an unreachable server must not keep the window from its messages.
         if (++manifestFailures_ >= kManifestAttempts) {
-            FailRun(kMsgDownloadFailed);
+            run_.FailRun(kMsgDownloadFailed);
             return;
         }
         ManifestStep();
         return;
     }
     manifestFailures_ = 0;
-    if (!KeepFetchedFile(kUpdateIni, localPath)) return;
+    if (!signed_.KeepFetchedFile(kUpdateIni, localPath)) return;
 
-    versions_->ReadManifest();
+    versions.ReadManifest();
     DeleteFileW(Widen(localPath).c_str());
 
-    switch (versions_->planState) {
+    switch (versions.planState) {
         case PLAN_LATEST:
-            if (PatcherIsCurrent()) {
-                gameReady_ = true;
-                display_.texts.status = kDownloadComplete;
-                display_.ClearCounterAndTime();
+            if (run_.PatcherIsCurrent()) {
+                run_.gameReady = true;
+                run_.display.texts.status = kDownloadComplete;
+                run_.display.ClearCounterAndTime();
                 RunFileCheck();
-                if (!fileCheckMode_) {
-                    Refresh();
-                    if (autoStart_ != 0) {
-                        RequestClose();
+                if (!fileCheck_.active()) {
+                    run_.Refresh();
+                    if (run_.autoStart != 0) {
+                        run_.RequestClose();
                     } else {
-                        window_.EnableButton(kIdStart, true);
-                        window_.EnableButton(kIdFileCheck, true);
-                        window_.EnableButton(kIdSettings, true);
+                        run_.window.EnableButton(kIdStart, true);
+                        run_.window.EnableButton(kIdFileCheck, true);
+                        run_.window.EnableButton(kIdSettings, true);
                     }
                 }
             }
             break;
         case PLAN_INVALID:
         case PLAN_TOO_OLD:
-            EndWithoutPatch(versions_->planState == PLAN_INVALID ? kInvalidPlan : kTooOld);
+            EndWithoutPatch(versions.planState == PLAN_INVALID ? kInvalidPlan : kTooOld);
             return;
         case PLAN_PATCH:
             patching_ = true;
-            PostMessageW(window_.Handle(), WM_PATCH_STEP, STEP_DOWNLOAD, 0);
+            PostMessageW(run_.window.Handle(), WM_PATCH_STEP, STEP_DOWNLOAD, 0);
             break;
         default:
             break;
     }
 
-    RemoveSelfUpdateLeftovers();
-    if (!PatcherIsCurrent()) UpdatePatcher();
+    selfUpdate_.RemoveLeftovers();
+    if (!run_.PatcherIsCurrent()) selfUpdate_.UpdatePatcher();
 }
 
 // The player learns why there is nothing to play; the leftovers and an outdated patcher are
 // still dealt with, as after any manifest.
 void PatchRun::EndWithoutPatch(const char* message) {
-    runEnded_ = true;
-    Tell(message);
-    RemoveSelfUpdateLeftovers();
-    if (PatcherIsCurrent())
-        CloseWithoutLaunch();
+    run_.runEnded = true;
+    run_.Tell(message);
+    selfUpdate_.RemoveLeftovers();
+    if (run_.PatcherIsCurrent())
+        run_.CloseWithoutLaunch();
     else
-        UpdatePatcher();
+        selfUpdate_.UpdatePatcher();
 }
 
 // --- Downloads -------------------------------------------------------------------------------
 
 void PatchRun::DownloadStep() {
+    const VersionManager& versions = *run_.versions;
     // A build without changes: the client already holds it.
-    if (versions_->patchPlan.empty()) {
-        if (PatcherIsCurrent()) PatchCompletion();
+    if (versions.patchPlan.empty()) {
+        if (run_.PatcherIsCurrent()) PatchCompletion();
         return;
     }
     std::uint32_t total = 0;
-    for (const UpdateFileInfo& item : versions_->patchPlan)
-        total += QueueDownload(item.name, item.localPath);
-    display_.DownloadStart(total, downloadQueue_.size(), versions_->patchCount);
-    if (!PrepareTransfers(total)) return;
-    if (!NextDownload() && autoStart_ != 0 && PatcherIsCurrent()) {
-        gameReady_ = true;
-        RequestClose();
+    for (const UpdateFileInfo& item : versions.patchPlan)
+        total += transfers_.Queue(item.name, item.localPath, true);
+    run_.display.DownloadStart(total, transfers_.Waiting(), versions.patchCount);
+    if (!transfers_.Prepare(total)) return;
+    if (!NextPatchDownload() && run_.autoStart != 0 && run_.PatcherIsCurrent()) {
+        run_.gameReady = true;
+        run_.RequestClose();
     }
 }
 
-bool PatchRun::PrepareTransfers(std::uint32_t total) {
-    window_.ShowBar(kIdFileBar, display_.fileBar);
-    window_.ShowBar(kIdOverallBar, display_.overallBar);
-    Refresh();
-    const std::optional<std::uint64_t> free = FreeBytesOfFolder(versions_->gameFolder);
-    // A volume that cannot report its free space is not held against the player.
-    if (free && !HasEnoughSpace(*free, total)) {
-        FailRun(kMsgDiskFull);
-        return false;
+bool PatchRun::NextPatchDownload() {
+    const auto count = static_cast<std::size_t>(run_.versions->patchCount);
+    switch (transfers_.StartNext(false, count)) {
+        case TransferQueue::Next::kStarted:
+            return true;
+        case TransferQueue::Next::kNoneLeft:
+            return false;
+        case TransferQueue::Next::kFailed:
+            break;
     }
-    display_.startTick = GetTickCount();
-    return true;
-}
-
-std::uint32_t PatchRun::QueueDownload(const std::string& remote, const std::string& local) {
-    if (!PatcherIsCurrent()) return 0;
-    auto record = std::make_unique<UpdateFileInfo>();
-    record->name = remote;
-    record->localPath = local;
-    const std::uint32_t size = downloads_->QueryFileSize(remote, local, record.get());
-    if (size == 0) {
-        Tell(messages_[kMsgDownloadFailed]);
-        window_.ExitNow(1);
-        return 0;
-    }
-    record->size = size;
-    downloadQueue_.push_back(std::move(record));
-    // Only patch archives are unpacked. A repaired client file that happens to be a ZIP must
-    // stay as it is: unpacking it would also delete it.
-    if (!fileCheckMode_ && local.find("zip") != std::string::npos)
-        extractionQueue_.push_back(local);
-    return size;
-}
-
-bool PatchRun::NextDownload() {
-    if (current_) doneList_.push_back(std::move(current_));
-    if (downloadQueue_.empty()) return false;
-    current_ = std::move(downloadQueue_.front());
-    downloadQueue_.pop_front();
-
-    display_.texts.status = fileCheckMode_ ? "비정상 데이터 복구중..." : messages_[kMsgDownloading];
-    Refresh();
-    display_.texts.status = "[" + current_->localPath + "] 파일을 다운로드 중입니다.";
-    display_.FileStart(current_->size, fileCheckMode_
-                                           ? repairList_.size()
-                                           : static_cast<std::size_t>(versions_->patchCount));
-    window_.ShowBar(kIdFileBar, display_.fileBar);
-
-    PrepareLocalPath(current_->localPath);
-    if (!downloads_->Download(current_->name, current_->localPath, true)) {
-        for (const std::string& name : repairList_) Tell(name);
-        runEnded_ = true;
-        CloseWithoutLaunch();
-        return true;
-    }
-    Refresh();
+    run_.runEnded = true;
+    run_.CloseWithoutLaunch();
     return true;
 }
 
 void PatchRun::OnTransferNotify(WPARAM code, LPARAM value) {
-    if (runEnded_ || closed_) return;
+    if (run_.runEnded || run_.closed) return;
+    ProgressDisplay& display = run_.display;
     switch (code) {
         case TRANSFER_PROGRESS:
-            Refresh();
-            display_.Progress(static_cast<std::uint32_t>(value), GetTickCount());
-            window_.ShowBar(kIdFileBar, display_.fileBar);
-            window_.ShowBar(kIdOverallBar, display_.overallBar);
-            HashArrivingBytes(static_cast<std::uint32_t>(value));
+            run_.Refresh();
+            display.Progress(static_cast<std::uint32_t>(value), GetTickCount());
+            run_.window.ShowBar(kIdFileBar, display.fileBar);
+            run_.window.ShowBar(kIdOverallBar, display.overallBar);
+            signed_.HashArrivingBytes(static_cast<std::uint32_t>(value));
             break;
         case TRANSFER_CANCELLED:
-            runEnded_ = true;
-            RequestClose();
+            run_.runEnded = true;
+            run_.RequestClose();
             break;
         case TRANSFER_FILE_ERROR:
         case TRANSFER_FAILED:
             // The file did not arrive: recording the new version now would be a lie.
-            FailRun(kMsgDownloadFailed);
+            run_.FailRun(kMsgDownloadFailed);
             break;
         case TRANSFER_DONE:
-            if (current_ && !KeepFetchedFile(current_->name, current_->localPath)) break;
-            if (NextDownload()) break;
-            if (fileCheckMode_)
-                RepairCompletion();
-            else
+            if (const UpdateFileInfo* done = transfers_.current();
+                done && !signed_.KeepFetchedFile(done->name, done->localPath))
+                break;
+            if (fileCheck_.active()) {
+                if (!fileCheck_.NextRepair()) fileCheck_.RepairCompletion();
+            } else if (!NextPatchDownload()) {
                 PatchCompletion();
+            }
             break;
         default:
             break;
     }
 }
 
+// --- Applying and completion -----------------------------------------------------------------
+
 bool PatchRun::ExtractPendingArchives() {
     std::vector<std::string> planArchives;
     bool patching = false;
-    if (versions_) {
-        patching = versions_->planState == PLAN_PATCH;
-        for (const UpdateFileInfo& item : versions_->patchPlan) planArchives.push_back(item.name);
+    if (run_.versions) {
+        patching = run_.versions->planState == PLAN_PATCH;
+        for (const UpdateFileInfo& item : run_.versions->patchPlan)
+            planArchives.push_back(item.name);
     }
     ExtractionHooks hooks;
     hooks.setStatus = [this](const std::string& status) {
-        display_.texts.status = status;
-        Refresh();
+        run_.display.texts.status = status;
+        run_.Refresh();
     };
-    hooks.refreshDisplay = [this] { Refresh(); };
-    hooks.deliverPendingMessages = [this] { window_.DeliverPendingMessages(); };
+    hooks.refreshDisplay = [this] { run_.Refresh(); };
+    hooks.deliverPendingMessages = [this] { run_.window.DeliverPendingMessages(); };
 
-    extracting_ = true;
+    run_.extracting = true;
     const std::vector<ArchiveOutcome> outcomes =
-        svt::ExtractPendingArchives(extractionQueue_, patching, planArchives, hooks);
-    extracting_ = false;
+        svt::ExtractPendingArchives(transfers_.archives(), patching, planArchives, hooks);
+    run_.extracting = false;
     RunDeferredClose();
     for (const ArchiveOutcome& outcome : outcomes)
         if (!outcome.complete) return false;
@@ -305,83 +251,99 @@ bool PatchRun::ExtractPendingArchives() {
 
 // A close or cancel that arrived while files were being written takes effect now.
 void PatchRun::RunDeferredClose() {
-    if (cancelDeferred_) {
-        cancelDeferred_ = false;
-        closeDeferred_ = false;
+    if (run_.cancelDeferred) {
+        run_.cancelDeferred = false;
+        run_.closeDeferred = false;
         CancelAndClose();
-    } else if (closeDeferred_) {
-        closeDeferred_ = false;
-        PostMessageW(window_.Handle(), WM_CLOSE, 0, 0);
+    } else if (run_.closeDeferred) {
+        run_.closeDeferred = false;
+        PostMessageW(run_.window.Handle(), WM_CLOSE, 0, 0);
     }
 }
 
 void PatchRun::PatchCompletion() {
     const bool applied = ExtractPendingArchives();
-    const bool cancelled = runEnded_;
+    const bool cancelled = run_.runEnded;
     if (!applied) {
         // The version stays as it was, so the next start patches again.
-        if (!cancelled) FailRun(kMsgDownloadFailed);
+        if (!cancelled) run_.FailRun(kMsgDownloadFailed);
         return;
     }
     // Every archive is in place, so the folder holds the new version whatever comes next.
-    if (PatcherIsCurrent()) versions_->StoreVersion();
-    versions_->WriteVersionFile();
+    if (run_.PatcherIsCurrent()) run_.versions->StoreVersion();
+    run_.versions->WriteVersionFile();
     patching_ = false;
     // A "Yes" to the close question during the extraction: closing, without the game.
     if (cancelled) return;
     RunFileCheck();
-    if (fileCheckMode_) return;
+    if (fileCheck_.active()) return;
 
-    gameReady_ = true;
-    if (autoStart_ != 0) {
-        RequestClose();
+    run_.gameReady = true;
+    if (run_.autoStart != 0) {
+        run_.RequestClose();
     } else {
-        window_.EnableButton(kIdStart, true);
-        window_.EnableButton(kIdFileCheck, true);
+        run_.window.EnableButton(kIdStart, true);
+        run_.window.EnableButton(kIdFileCheck, true);
         RunFileCheck();
     }
-    display_.texts.status = kDownloadComplete;
-    display_.ClearCounterAndTime();
-    Refresh();
+    run_.display.texts.status = kDownloadComplete;
+    run_.display.ClearCounterAndTime();
+    run_.Refresh();
+}
+
+void PatchRun::RunFileCheck() {
+    launcher_.CreateDesktopShortcut();
+    fileCheck_.RunFileCheck();
+}
+
+void PatchRun::OnGameExecutable() {
+    if (run_.closed || !signed_.FetchGameExecutable()) return;
+    run_.gameReady = true;
+    DisplayTexts& texts = run_.display.texts;
+    texts.status.clear();
+    texts.timeLabel.clear();
+    texts.timeText.clear();
+    run_.Refresh();
+    if (run_.autoStart != 0) {
+        run_.RequestClose();
+        return;
+    }
+    run_.window.EnableButton(kIdStart, true);
+    run_.window.EnableButton(kIdFileCheck, true);
+    RunFileCheck();
 }
 
 // --- Closing ---------------------------------------------------------------------------------
 
 void PatchRun::ConfirmClose() {
-    if (window_.Ask(messages_[kMsgConfirmCancel], MB_YESNO) != IDYES) return;
-    if (extracting_) {
-        cancelDeferred_ = true;
+    if (run_.window.Ask(run_.messages[kMsgConfirmCancel], MB_YESNO) != IDYES) return;
+    if (run_.extracting) {
+        run_.cancelDeferred = true;
         return;
     }
     CancelAndClose();
 }
 
 void PatchRun::CancelAndClose() {
-    CDownload* job = downloads_ ? downloads_->currentJob.get() : nullptr;
+    CDownload* job = run_.downloads ? run_.downloads->currentJob.get() : nullptr;
     if (job) job->StopAll();
-    DeleteQueuedArchives();
-    if (versions_) {
+    transfers_.DeleteQueuedArchives();
+    if (run_.versions) {
         const std::string folder = CurrentDirectory();
-        for (const UpdateFileInfo& item : versions_->patchPlan) {
+        for (const UpdateFileInfo& item : run_.versions->patchPlan) {
             if (job) job->Cancel(item.name);
             DeleteFileW(Widen(folder + "\\" + item.name).c_str());
         }
     }
-    runEnded_ = true;
-    gameReady_ = false;
-    RequestClose();
-}
-
-// Downloaded archives that were never extracted.
-void PatchRun::DeleteQueuedArchives() {
-    for (const std::string& name : extractionQueue_) DeleteFileW(Widen(name).c_str());
-    extractionQueue_.clear();
+    run_.runEnded = true;
+    run_.gameReady = false;
+    run_.RequestClose();
 }
 
 bool PatchRun::OnClose() {
-    if (!closeAllowed_ || closed_) return false;
-    if (extracting_) {
-        closeDeferred_ = true;
+    if (!run_.closeAllowed || run_.closed) return false;
+    if (run_.extracting) {
+        run_.closeDeferred = true;
         return false;
     }
     ClosingSequence();
@@ -389,50 +351,48 @@ bool PatchRun::OnClose() {
 }
 
 void PatchRun::ClosingSequence() {
-    closed_ = true;
-    current_.reset();
-    downloadQueue_.clear();
-    doneList_.clear();
-    Refresh();
+    run_.closed = true;
+    transfers_.Clear();
+    run_.Refresh();
     ExtractPendingArchives();
-    LaunchGame();
-    DeleteQueuedArchives();
-    if (versions_) {
+    launcher_.LaunchGame();
+    transfers_.DeleteQueuedArchives();
+    if (run_.versions) {
         const std::string folder = CurrentDirectory();
-        for (const UpdateFileInfo& item : versions_->patchPlan)
+        for (const UpdateFileInfo& item : run_.versions->patchPlan)
             DeleteFileW(Widen(folder + "\\" + item.name).c_str());
-        versions_.reset();
+        run_.versions.reset();
     }
-    downloads_.reset();
-    ClearRepairList();
-    window_.FinishClose();
+    run_.downloads.reset();
+    fileCheck_.Clear();
+    run_.window.FinishClose();
 }
 
 // --- Commands --------------------------------------------------------------------------------
 
 void PatchRun::OnStartCommand() {
-    if (!versions_ || !versions_->registryUsable) return;
-    if (gameReady_)
-        autoStart_ = 1;
+    if (!run_.versions || !run_.versions->registryUsable) return;
+    if (run_.gameReady)
+        run_.autoStart = 1;
     else
-        Tell(messages_[kMsgStartFailed]);
-    RequestClose();
+        run_.Tell(run_.messages[kMsgStartFailed]);
+    run_.RequestClose();
 }
 
 void PatchRun::OnAutoStartCommand() {
-    const std::uint32_t value = autoStart_ == 0 ? 1 : 0;
-    autoStart_ = value;
-    window_.SetAutoStartSwitch(value != 0);
-    if (versions_) versions_->StoreAutoStart(value);
+    const std::uint32_t value = run_.autoStart == 0 ? 1 : 0;
+    run_.autoStart = value;
+    run_.window.SetAutoStartSwitch(value != 0);
+    if (run_.versions) run_.versions->StoreAutoStart(value);
 }
 
 void PatchRun::OnFileCheckCommand() {
     // A check mid-patch would compare against files about to change, could make a half-patched
     // client ready, and would store the version before the archives are applied.
-    if (patching_ || fileCheckMode_ || extracting_ || runEnded_ || closed_) return;
-    userCheck_ = true;
-    if (PatcherIsCurrent()) versions_->StoreVersion();
-    Refresh();
+    if (patching_ || fileCheck_.active() || run_.extracting || run_.runEnded || run_.closed) return;
+    fileCheck_.SetUserCheck();
+    if (run_.PatcherIsCurrent()) run_.versions->StoreVersion();
+    run_.Refresh();
     RunFileCheck();
 }
 

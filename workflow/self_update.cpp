@@ -1,4 +1,5 @@
-// Replacing the patcher itself when the manifest names a newer one.
+#include "workflow/self_update.h"
+
 #include <windows.h>
 
 #include "archive/archive_extractor.h"
@@ -6,7 +7,6 @@
 #include "framework/text.h"
 #include "version/version_manager.h"
 #include "workflow/local_files.h"
-#include "workflow/patch_run.h"
 
 namespace svt {
 
@@ -33,31 +33,31 @@ bool Rename(const char* from, const char* to) {
 
 }  // namespace
 
-void PatchRun::RemoveSelfUpdateLeftovers() {
+void SelfUpdate::RemoveLeftovers() {
     if (FileExists(kParkedPatcher)) Remove(kParkedPatcher);
-    const PatcherFiles files = PatcherFilesOf(ticket_);
+    const PatcherFiles files = PatcherFilesOf(run_.ticket);
     if (FileExists(files.localArchive)) Remove(files.localArchive);
 }
 
-void PatchRun::UpdatePatcher() {
-    const PatcherFiles files = PatcherFilesOf(ticket_);
+void SelfUpdate::UpdatePatcher() {
+    const PatcherFiles files = PatcherFilesOf(run_.ticket);
     const bool parked = Rename(files.executable, kParkedPatcher);
 
     std::string message = "patcher 버전이 낮습니다.";
-    if (downloads_->Download(files.remoteArchive, files.localArchive, false) &&
-        FetchedFileIsGenuine(files.remoteArchive, files.localArchive)) {
+    if (run_.downloads->Download(files.remoteArchive, files.localArchive, false) &&
+        signed_.FetchedFileIsGenuine(files.remoteArchive, files.localArchive)) {
         // A close or cancel delivered meanwhile waits: the run ends after this step anyway.
-        extracting_ = true;
+        run_.extracting = true;
         const bool complete = ExtractArchive(files.localArchive, CurrentDirectory(),
-                                             [this] { window_.DeliverPendingMessages(); });
-        extracting_ = false;
-        closeDeferred_ = false;
-        cancelDeferred_ = false;
+                                             [this] { run_.window.DeliverPendingMessages(); });
+        run_.extracting = false;
+        run_.closeDeferred = false;
+        run_.cancelDeferred = false;
         Remove(files.localArchive);
         Sleep(5);
         if (complete && FileExists(files.executable)) {
             SetFileAttributesW(Widen(files.executable).c_str(), FILE_ATTRIBUTE_ARCHIVE);
-            message = versions_->StorePatcherVersion()
+            message = run_.versions->StorePatcherVersion()
                           ? "patcher를 다운로드하였습니다.\n홈페이지에서 다시 실행하십시오."
                           : "레지스트리 등록 실패입니다.";
         } else if (parked) {
@@ -70,10 +70,10 @@ void PatchRun::UpdatePatcher() {
         Rename(kParkedPatcher, files.executable);
     }
 
-    runEnded_ = true;
-    Refresh();
-    Tell(message);
-    window_.QuitRun();
+    run_.runEnded = true;
+    run_.Refresh();
+    run_.Tell(message);
+    run_.window.QuitRun();
 }
 
 }  // namespace svt

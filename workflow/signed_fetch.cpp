@@ -1,6 +1,5 @@
-// Signed patch sets: with a public key built in, the run takes the patch server's files only when
-// the signed catalogue lists them with their exact size and SHA-256. Without a key every step
-// takes its files as they come.
+#include "workflow/signed_fetch.h"
+
 #include <windows.h>
 
 #include "download/download_manager.h"
@@ -12,7 +11,6 @@
 #include "version/registry_values.h"
 #include "version/version_manager.h"
 #include "workflow/local_files.h"
-#include "workflow/patch_run.h"
 
 namespace svt {
 
@@ -20,19 +18,19 @@ namespace {
 
 // The newest catalogue version this client has accepted: an older catalogue is a replay.
 constexpr wchar_t kAcceptedCatalogueValue[] = L"CatalogueVersion";
-constexpr char kGameExe[] = "Sorvanta.exe";
+constexpr const char* kGameExe = kGameExeName;
 constexpr char kStagedGameExe[] = "Sorvanta.exe.new";
 
-RegKey OpenClientKey() {
+RegKey OpenClientKey(const std::wstring& registryPath) {
     RegKey key;
-    RegCreateKeyExW(HKEY_CURRENT_USER, kClientRegistryPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
+    RegCreateKeyExW(HKEY_CURRENT_USER, registryPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                     KEY_ALL_ACCESS, nullptr, key.put(), nullptr);
     return key;
 }
 
 // Records the version; false when it is below the one accepted before.
-bool AcceptCatalogueVersion(std::uint32_t version) {
-    const RegKey key = OpenClientKey();
+bool AcceptCatalogueVersion(const std::wstring& registryPath, std::uint32_t version) {
+    const RegKey key = OpenClientKey(registryPath);
     const std::optional<std::uint32_t> accepted =
         QueryNumberValue(key.get(), kAcceptedCatalogueValue);
     if (accepted && version < *accepted) return false;
@@ -61,34 +59,41 @@ std::string ReadAndDelete(const std::string& path) {
 
 }  // namespace
 
-bool PatchRun::AcceptCatalogue() {
+SignedFetch::SignedFetch(RunContext& run, TransferQueue& transfers)
+    : run_(run), transfers_(transfers) {}
+
+SignedFetch::~SignedFetch() = default;
+
+bool SignedFetch::AcceptCatalogue() {
     const std::string_view key = BuildPublicKey();
     if (key.empty() || catalogue_) return true;
     std::string fetched[2];
     const char* const names[2] = {kCatalogueName, kCatalogueSignatureName};
     for (int i = 0; i < 2; ++i) {
-        const std::string local = versions_->gameFolder + names[i];
-        if (!downloads_->Download(names[i], local, false)) {
+        const std::string local = run_.versions->gameFolder + names[i];
+        if (!run_.downloads->Download(names[i], local, false)) {
             DeleteFileW(Widen(local).c_str());
             return false;
         }
         fetched[i] = ReadAndDelete(local);
     }
     std::optional<Catalogue> catalogue = OpenSignedCatalogue(key, fetched[0], fetched[1]);
-    if (!catalogue || !AcceptCatalogueVersion(catalogue->version)) return false;
+    if (!catalogue || !AcceptCatalogueVersion(run_.setup.registryPath, catalogue->version))
+        return false;
     catalogue_ = std::make_unique<Catalogue>(std::move(*catalogue));
     return true;
 }
 
-void PatchRun::HashArrivingBytes(std::uint32_t arrived) {
-    if (!catalogue_ || !current_) return;
-    const std::wstring path = Widen(current_->localPath);
+void SignedFetch::HashArrivingBytes(std::uint32_t arrived) {
+    const UpdateFileInfo* current = transfers_.current();
+    if (!catalogue_ || !current) return;
+    const std::wstring path = Widen(current->localPath);
     if (!arriving_ || arriving_->path() != path)
         arriving_ = std::make_unique<GrowingFileHash>(path);
     arriving_->Arrived(arrived);
 }
 
-bool PatchRun::FetchedFileIsGenuine(const std::string& remote, const std::string& local) {
+bool SignedFetch::FetchedFileIsGenuine(const std::string& remote, const std::string& local) {
     if (!catalogue_) return true;
     const std::wstring path = Widen(local);
     // A transfer's bytes were hashed as they arrived; other files are read here.
@@ -101,21 +106,21 @@ bool PatchRun::FetchedFileIsGenuine(const std::string& remote, const std::string
     return false;
 }
 
-bool PatchRun::KeepFetchedFile(const std::string& remote, const std::string& local) {
+bool SignedFetch::KeepFetchedFile(const std::string& remote, const std::string& local) {
     if (FetchedFileIsGenuine(remote, local)) return true;
     // Archives that did pass must not be applied either: the run installs all or nothing.
-    DeleteQueuedArchives();
-    FailRun(kMsgDownloadFailed);
+    transfers_.DeleteQueuedArchives();
+    run_.FailRun(kMsgDownloadFailed);
     return false;
 }
 
-bool PatchRun::FetchGameExecutable() {
+bool SignedFetch::FetchGameExecutable() {
     if (!catalogue_) {
-        downloads_->Download(kGameExe, kGameExe, false);  // its result does not matter
+        run_.downloads->Download(kGameExe, kGameExe, false);  // its result does not matter
         return true;
     }
     // The executable the game starts with is replaced only by the listed one.
-    downloads_->Download(kGameExe, kStagedGameExe, false);
+    run_.downloads->Download(kGameExe, kStagedGameExe, false);
     if (!KeepFetchedFile(kGameExe, kStagedGameExe)) return false;
     MoveFileExW(Widen(kStagedGameExe).c_str(), Widen(kGameExe).c_str(), MOVEFILE_REPLACE_EXISTING);
     return true;

@@ -107,7 +107,7 @@ void PatchRunTest::StartRun() {
     };
     run_ = std::make_unique<PatchRun>(window_, ticket_, HttpTestHost() + "/" + name_, setup);
     window_.Attach(*run_);
-    run_->Begin();
+    run_->BeginPatchRun();
     run_->Start();
 }
 

@@ -1,0 +1,41 @@
+// The file check against the server's list, and the repair of the files that differ.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "workflow/run_context.h"
+#include "workflow/transfer_queue.h"
+
+namespace svt {
+
+class FileCheck {
+  public:
+    FileCheck(RunContext& run, TransferQueue& transfers) : run_(run), transfers_(transfers) {}
+
+    // Compares the client's files with the server's list and starts the repair of those that
+    // differ; without any, the client is ready.
+    void RunFileCheck();
+    // Starts the next repair transfer; false when none is left. A transfer that cannot start
+    // ends the run.
+    bool NextRepair();
+    // Every repaired file has arrived.
+    void RepairCompletion();
+
+    // The check (or its repair) is under way.
+    bool active() const { return active_; }
+    // The next check was asked for by the player, who is told its outcome.
+    void SetUserCheck() { userCheck_ = true; }
+    void Clear() { repairList_.clear(); }
+
+  private:
+    void StartRepairDownloads();
+
+    RunContext& run_;
+    TransferQueue& transfers_;
+    std::vector<std::string> repairList_;
+    bool active_ = false;
+    bool userCheck_ = false;
+};
+
+}  // namespace svt

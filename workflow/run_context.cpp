@@ -1,0 +1,28 @@
+#include "workflow/run_context.h"
+
+#include "workflow/game_launch.h"
+
+namespace svt {
+
+RunContext::RunContext(PatchWindow& window, const TicketParams& ticket, PatchRunSetup setup)
+    : window(window), ticket(ticket), setup(std::move(setup)) {
+    if (!this->setup.startGame) this->setup.startGame = StartGameExecutable;
+}
+
+void RunContext::RequestClose() {
+    closeAllowed = true;
+    PostMessageW(window.Handle(), WM_CLOSE, 0, 0);
+}
+
+void RunContext::CloseWithoutLaunch() {
+    gameReady = false;
+    RequestClose();
+}
+
+void RunContext::FailRun(int message) {
+    runEnded = true;
+    Tell(messages[message]);
+    CloseWithoutLaunch();
+}
+
+}  // namespace svt

@@ -1,0 +1,43 @@
+// Signed patch sets: with a public key built in, the run takes the patch server's files only when
+// the signed catalogue lists them with their exact size and SHA-256. Without a key every step
+// takes its files as they come.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "workflow/run_context.h"
+#include "workflow/transfer_queue.h"
+
+namespace svt {
+
+struct Catalogue;
+class GrowingFileHash;
+
+class SignedFetch {
+  public:
+    SignedFetch(RunContext& run, TransferQueue& transfers);
+    ~SignedFetch();
+    SignedFetch(const SignedFetch&) = delete;
+    SignedFetch& operator=(const SignedFetch&) = delete;
+
+    // Fetches and checks the catalogue once, before anything else is fetched.
+    bool AcceptCatalogue();
+    // Hashes the current transfer's bytes as they arrive; `arrived` more were written.
+    void HashArrivingBytes(std::uint32_t arrived);
+    // Whether a fetched file is the listed one; one that is not is deleted.
+    bool FetchedFileIsGenuine(const std::string& remote, const std::string& local);
+    // The same, and a file that is not ends the run as a failed download.
+    bool KeepFetchedFile(const std::string& remote, const std::string& local);
+    // The game-executable message's download; false when the run ended.
+    bool FetchGameExecutable();
+
+  private:
+    RunContext& run_;
+    TransferQueue& transfers_;
+    std::unique_ptr<Catalogue> catalogue_;       // the accepted signed catalogue, if any
+    std::unique_ptr<GrowingFileHash> arriving_;  // the current transfer's bytes so far
+};
+
+}  // namespace svt

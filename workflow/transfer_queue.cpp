@@ -1,0 +1,73 @@
+#include "workflow/transfer_queue.h"
+
+#include "framework/text.h"
+#include "workflow/local_files.h"
+
+namespace svt {
+
+std::uint32_t TransferQueue::Queue(const std::string& remote, const std::string& local,
+                                   bool patchArchive) {
+    if (!run_.PatcherIsCurrent()) return 0;
+    auto record = std::make_unique<UpdateFileInfo>();
+    record->name = remote;
+    record->localPath = local;
+    const std::uint32_t size = run_.downloads->QueryFileSize(remote, local, record.get());
+    if (size == 0) {
+        run_.Tell(run_.messages[kMsgDownloadFailed]);
+        run_.window.ExitNow(1);
+        return 0;
+    }
+    record->size = size;
+    queue_.push_back(std::move(record));
+    // Only patch archives are unpacked. A repaired client file that happens to be a ZIP must
+    // stay as it is: unpacking it would also delete it.
+    if (patchArchive && local.find("zip") != std::string::npos) archives_.push_back(local);
+    return size;
+}
+
+bool TransferQueue::Prepare(std::uint32_t total) {
+    ProgressDisplay& display = run_.display;
+    run_.window.ShowBar(kIdFileBar, display.fileBar);
+    run_.window.ShowBar(kIdOverallBar, display.overallBar);
+    run_.Refresh();
+    const std::optional<std::uint64_t> free = FreeBytesOfFolder(run_.versions->gameFolder);
+    // A volume that cannot report its free space is not held against the player.
+    if (free && !HasEnoughSpace(*free, total)) {
+        run_.FailRun(kMsgDiskFull);
+        return false;
+    }
+    display.startTick = GetTickCount();
+    return true;
+}
+
+TransferQueue::Next TransferQueue::StartNext(bool repairing, std::size_t fileCount) {
+    if (current_) done_.push_back(std::move(current_));
+    if (queue_.empty()) return Next::kNoneLeft;
+    current_ = std::move(queue_.front());
+    queue_.pop_front();
+
+    ProgressDisplay& display = run_.display;
+    display.texts.status = repairing ? "비정상 데이터 복구중..." : run_.messages[kMsgDownloading];
+    run_.Refresh();
+    display.texts.status = "[" + current_->localPath + "] 파일을 다운로드 중입니다.";
+    display.FileStart(current_->size, fileCount);
+    run_.window.ShowBar(kIdFileBar, display.fileBar);
+
+    PrepareLocalPath(current_->localPath);
+    if (!run_.downloads->Download(current_->name, current_->localPath, true)) return Next::kFailed;
+    run_.Refresh();
+    return Next::kStarted;
+}
+
+void TransferQueue::DeleteQueuedArchives() {
+    for (const std::string& name : archives_) DeleteFileW(Widen(name).c_str());
+    archives_.clear();
+}
+
+void TransferQueue::Clear() {
+    current_.reset();
+    queue_.clear();
+    done_.clear();
+}
+
+}  // namespace svt

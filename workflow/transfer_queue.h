@@ -1,0 +1,51 @@
+// The run's transfers one after another: each file's size is asked when it is queued, then the
+// files are fetched in order, each started when the previous one has arrived.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "version/update_file_info.h"
+#include "workflow/run_context.h"
+
+namespace svt {
+
+class TransferQueue {
+  public:
+    enum class Next { kStarted, kNoneLeft, kFailed };
+
+    explicit TransferQueue(RunContext& run) : run_(run) {}
+
+    // Asks the file's size and queues it; a patch archive is also queued for extraction.
+    // Returns the size; 0 when the run cannot go on (the server does not know the file).
+    std::uint32_t Queue(const std::string& remote, const std::string& local, bool patchArchive);
+    // Shows the bars of a new set of transfers and checks the disk space (message 6 when it is
+    // short); then the remaining-time estimate starts. False when the run ends here.
+    bool Prepare(std::uint32_t total);
+    // Starts the next queued transfer. `repairing` chooses the status texts; `fileCount` is the
+    // counter's total.
+    Next StartNext(bool repairing, std::size_t fileCount);
+    std::size_t Waiting() const { return queue_.size(); }
+    // The transfer under way (or the last one that ended); null before the first.
+    const UpdateFileInfo* current() const { return current_.get(); }
+
+    // The archives downloaded and not yet extracted, in plan order.
+    std::deque<std::string>& archives() { return archives_; }
+    // Deletes the downloaded archives that were never extracted.
+    void DeleteQueuedArchives();
+    // Forgets every transfer (the closing sequence).
+    void Clear();
+
+  private:
+    RunContext& run_;
+    std::unique_ptr<UpdateFileInfo> current_;
+    std::deque<std::unique_ptr<UpdateFileInfo>> queue_;
+    std::vector<std::unique_ptr<UpdateFileInfo>> done_;
+    std::deque<std::string> archives_;
+};
+
+}  // namespace svt
