@@ -9,6 +9,7 @@
 #include "framework/control_hosting.h"
 #include "skin/global.h"
 #include "ui/svt_patcher_dlg.h"
+#include "workflow/run_log.h"
 
 namespace svt {
 
@@ -23,10 +24,13 @@ void InitCommonControlClasses() {
 
 bool CSvtPatcherApp::InitInstance() {
     TicketParams ticket;
-    if (!AcceptLaunchTicket(ticket)) {
+    std::string refusal;
+    if (!AcceptLaunchTicket(ticket, &refusal)) {
+        RunLog::Process().Line("ticket refused: " + refusal);
         PostQuitMessage(0);
         return false;
     }
+    RunLog::Process().Line("ticket accepted: channel " + ticket.channelTag);
     SetLaunchTicket(std::move(ticket));
 
     SingleInstanceMutex instance(kSingleInstanceMutexName);

@@ -33,10 +33,15 @@ void ShowMessage(void* owner, std::string_view text) {
     MessageBoxW(static_cast<HWND>(owner), Widen(text).c_str(), kMessageBoxCaption, MB_OK);
 }
 
-bool AcceptLaunchTicket(TicketParams& params) {
+bool AcceptLaunchTicket(TicketParams& params, std::string* why) {
     const CCryptString crypt;
     TicketCheck check = CheckLaunchTicket(TicketArgumentOfProcess(), crypt, SystemLanguageName());
-    if (check.outcome == TicketCheck::Outcome::kRefused) ShowMessage(nullptr, check.message);
+    if (why) why->clear();
+    if (why && check.outcome == TicketCheck::Outcome::kRefusedSilently) *why = "refused silently";
+    if (check.outcome == TicketCheck::Outcome::kRefused) {
+        if (why) *why = check.message;
+        ShowMessage(nullptr, check.message);
+    }
     if (check.outcome != TicketCheck::Outcome::kAccepted) return false;
     params = std::move(check.params);
     return true;

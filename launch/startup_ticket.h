@@ -16,7 +16,8 @@ std::string SystemLanguageName();
 
 // Checks this process's ticket. A refusal shows its message (if any) in a message box; the
 // caller then ends the program. Returns the parameters of an accepted ticket.
-bool AcceptLaunchTicket(TicketParams& params);
+// `why` receives the refusal's message, or "refused silently".
+bool AcceptLaunchTicket(TicketParams& params, std::string* why = nullptr);
 
 // A plain message box with an OK button, owned by `owner` (may be null).
 void ShowMessage(void* owner, std::string_view text);

@@ -70,6 +70,10 @@ void FileCheck::RunFileCheck() {
         }
         DeleteFileW(Widen(kListLocal).c_str());
     }
+    if (listRead)
+        run_.log.Line("file check: " + std::to_string(repairList_.size()) + " to repair");
+    else
+        run_.log.Failure("file check: the list could not be fetched");
 
     if (!repairList_.empty()) {
         display.texts.status = "비정상 데이터를 복구합니다.";
@@ -119,6 +123,7 @@ bool FileCheck::NextRepair() {
 
 void FileCheck::RepairCompletion() {
     ProgressDisplay& display = run_.display;
+    run_.log.Line("repair complete");
     display.texts.status = "복구 작업이 완료되었습니다.";
     if (run_.PatcherIsCurrent()) run_.versions->StoreVersion();
     run_.Refresh();

@@ -161,6 +161,7 @@ void GameLauncher::LaunchGame() {
     if (!run_.gameReady || !versions || !versions->registryUsable) return;
     const ScreenSize screen = PrimaryScreenSize();
     AdjustConfigForLaunch(GameSettingsPath(versions->gameFolder), screen.width, screen.height);
+    run_.log.Line("game started: " + versions->gameExeName);
     run_.setup.startGame(versions->gameExeName, run_.gameArguments);
 }
 

@@ -45,6 +45,11 @@ void PatchRun::BeginPatchRun() {
     run_.versions->LoadRegistryState();
     run_.autoStart = run_.versions->NormalizeAutoStart();
     run_.window.SetAutoStartSwitch(run_.autoStart != 0);
+    const VersionManager& versions = *run_.versions;
+    run_.log.Line("run start: game folder \"" + versions.gameFolder + "\", version " +
+                  std::to_string(versions.clientVersion) + ", patcher " +
+                  std::to_string(versions.patcherVersion) + ", auto-start " +
+                  std::to_string(run_.autoStart) + ", server " + patchHost_);
 }
 
 void PatchRun::Start() {
@@ -83,6 +88,7 @@ void PatchRun::ManifestStep() {
     const std::string localPath = versions.gameFolder + kUpdateIni;
     run_.display.texts.status = kUpdateIni;
     if (!downloads.Download(kUpdateIni, localPath, false)) {
+        run_.log.Failure("fetch of Update.ini failed");
         if (downloads.mode == 1) {
             if (downloads.SwitchProtocol())
                 PostMessageW(run_.window.Handle(), WM_PATCH_STEP, STEP_MANIFEST, 0);
@@ -103,6 +109,7 @@ void PatchRun::ManifestStep() {
 
     versions.ReadManifest();
     DeleteFileW(Widen(localPath).c_str());
+    LogPlan();
 
     switch (versions.planState) {
         case PLAN_LATEST:
@@ -137,6 +144,16 @@ void PatchRun::ManifestStep() {
 
     selfUpdate_.RemoveLeftovers();
     if (!run_.PatcherIsCurrent()) selfUpdate_.UpdatePatcher();
+}
+
+void PatchRun::LogPlan() {
+    const VersionManager& versions = *run_.versions;
+    std::string line = "plan: state " + std::to_string(versions.planState) + ", server " +
+                       std::to_string(versions.serverVersion) + ", patcher " +
+                       std::to_string(versions.manifestPatcherVersion) + ", archives";
+    for (const UpdateFileInfo& item : versions.patchPlan) line += " " + item.name;
+    if (versions.patchPlan.empty()) line += " none";
+    run_.log.Line(line);
 }
 
 // The player learns why there is nothing to play; the leftovers and an outdated patcher are
@@ -198,15 +215,19 @@ void PatchRun::OnTransferNotify(WPARAM code, LPARAM value) {
             signed_.HashArrivingBytes(static_cast<std::uint32_t>(value));
             break;
         case TRANSFER_CANCELLED:
+            run_.log.Line("transfer cancelled");
             run_.runEnded = true;
             run_.RequestClose();
             break;
         case TRANSFER_FILE_ERROR:
         case TRANSFER_FAILED:
             // The file did not arrive: recording the new version now would be a lie.
+            run_.log.Line(code == TRANSFER_FAILED ? "transfer failed"
+                                                  : "transfer could not write its file");
             run_.FailRun(kMsgDownloadFailed);
             break;
         case TRANSFER_DONE:
+            run_.log.Line("transfer done: " + std::to_string(value) + " bytes");
             if (const UpdateFileInfo* done = transfers_.current();
                 done && !signed_.KeepFetchedFile(done->name, done->localPath))
                 break;
@@ -244,9 +265,13 @@ bool PatchRun::ExtractPendingArchives() {
         svt::ExtractPendingArchives(transfers_.archives(), patching, planArchives, hooks);
     run_.extracting = false;
     RunDeferredClose();
-    for (const ArchiveOutcome& outcome : outcomes)
-        if (!outcome.complete) return false;
-    return true;
+    bool complete = true;
+    for (const ArchiveOutcome& outcome : outcomes) {
+        run_.log.Line("applied " + outcome.name +
+                      (outcome.complete ? ": complete" : ": INCOMPLETE"));
+        complete = complete && outcome.complete;
+    }
+    return complete;
 }
 
 // A close or cancel that arrived while files were being written takes effect now.
@@ -272,6 +297,7 @@ void PatchRun::PatchCompletion() {
     // Every archive is in place, so the folder holds the new version whatever comes next.
     if (run_.PatcherIsCurrent()) run_.versions->StoreVersion();
     run_.versions->WriteVersionFile();
+    run_.log.Line("version " + std::to_string(run_.versions->clientVersion) + " stored");
     patching_ = false;
     // A "Yes" to the close question during the extraction: closing, without the game.
     if (cancelled) return;
@@ -351,6 +377,7 @@ bool PatchRun::OnClose() {
 }
 
 void PatchRun::ClosingSequence() {
+    run_.log.Line(run_.gameReady ? "closing with the game" : "closing without the game");
     run_.closed = true;
     transfers_.Clear();
     run_.Refresh();
@@ -365,6 +392,7 @@ void PatchRun::ClosingSequence() {
     }
     run_.downloads.reset();
     fileCheck_.Clear();
+    run_.log.Line("run end");
     run_.window.FinishClose();
 }
 

@@ -63,6 +63,7 @@ class PatchRun {
 
   private:
     void ManifestStep();
+    void LogPlan();
     void EndWithoutPatch(const char* message);
     void DownloadStep();
     bool NextPatchDownload();

@@ -5,7 +5,12 @@
 namespace svt {
 
 RunContext::RunContext(PatchWindow& window, const TicketParams& ticket, PatchRunSetup setup)
-    : window(window), ticket(ticket), setup(std::move(setup)) {
+    : window(window),
+      ticket(ticket),
+      setup(std::move(setup)),
+      ownLog(this->setup.logFolder.empty() ? nullptr
+                                           : std::make_unique<RunLog>(this->setup.logFolder)),
+      log(ownLog ? *ownLog : RunLog::Process()) {
     if (!this->setup.startGame) this->setup.startGame = StartGameExecutable;
 }
 
@@ -20,6 +25,7 @@ void RunContext::CloseWithoutLaunch() {
 }
 
 void RunContext::FailRun(int message) {
+    log.Line("run failed: " + messages[message]);
     runEnded = true;
     Tell(messages[message]);
     CloseWithoutLaunch();

@@ -16,6 +16,7 @@
 #include "version/version_manager.h"
 #include "workflow/patch_window.h"
 #include "workflow/progress_display.h"
+#include "workflow/run_log.h"
 
 namespace svt {
 
@@ -28,6 +29,8 @@ struct PatchRunSetup {
     std::function<void(const std::string& executable, const std::string& arguments)> startGame;
     // Where the desktop shortcut goes; empty for the shell's desktop folder.
     std::wstring desktopFolder;
+    // Where this run's log goes; empty for the process's log in the local application data.
+    std::wstring logFolder;
 };
 
 struct RunContext {
@@ -46,6 +49,8 @@ struct RunContext {
     PatchWindow& window;
     const TicketParams& ticket;
     PatchRunSetup setup;
+    std::unique_ptr<RunLog> ownLog;
+    RunLog& log;
 
     std::array<std::string, kMessageCount> messages;
     std::string gameArguments;

@@ -70,6 +70,7 @@ void SelfUpdate::UpdatePatcher() {
         Rename(kParkedPatcher, files.executable);
     }
 
+    run_.log.Line("self-update: " + message);
     run_.runEnded = true;
     run_.Refresh();
     run_.Tell(message);

@@ -72,14 +72,18 @@ bool SignedFetch::AcceptCatalogue() {
     for (int i = 0; i < 2; ++i) {
         const std::string local = run_.versions->gameFolder + names[i];
         if (!run_.downloads->Download(names[i], local, false)) {
+            run_.log.Failure(std::string("fetch of ") + names[i] + " failed");
             DeleteFileW(Widen(local).c_str());
             return false;
         }
         fetched[i] = ReadAndDelete(local);
     }
     std::optional<Catalogue> catalogue = OpenSignedCatalogue(key, fetched[0], fetched[1]);
-    if (!catalogue || !AcceptCatalogueVersion(run_.setup.registryPath, catalogue->version))
+    if (!catalogue || !AcceptCatalogueVersion(run_.setup.registryPath, catalogue->version)) {
+        run_.log.Line("catalogue refused: its signature or version");
         return false;
+    }
+    run_.log.Line("catalogue " + std::to_string(catalogue->version) + " accepted");
     catalogue_ = std::make_unique<Catalogue>(std::move(*catalogue));
     return true;
 }
@@ -102,6 +106,7 @@ bool SignedFetch::FetchedFileIsGenuine(const std::string& remote, const std::str
                              ? DigestMatchesCatalogue(*catalogue_, remote, arrived->Finish())
                              : FileMatchesCatalogue(*catalogue_, remote, path);
     if (genuine) return true;
+    run_.log.Line("not the listed file: " + remote);
     DeleteFileW(path.c_str());
     return false;
 }

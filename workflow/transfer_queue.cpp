@@ -13,11 +13,13 @@ std::uint32_t TransferQueue::Queue(const std::string& remote, const std::string&
     record->localPath = local;
     const std::uint32_t size = run_.downloads->QueryFileSize(remote, local, record.get());
     if (size == 0) {
+        run_.log.Failure("size of " + remote + " unknown");
         run_.Tell(run_.messages[kMsgDownloadFailed]);
         run_.window.ExitNow(1);
         return 0;
     }
     record->size = size;
+    run_.log.Line("size of " + remote + ": " + std::to_string(size));
     queue_.push_back(std::move(record));
     // Only patch archives are unpacked. A repaired client file that happens to be a ZIP must
     // stay as it is: unpacking it would also delete it.
@@ -54,7 +56,11 @@ TransferQueue::Next TransferQueue::StartNext(bool repairing, std::size_t fileCou
     run_.window.ShowBar(kIdFileBar, display.fileBar);
 
     PrepareLocalPath(current_->localPath);
-    if (!run_.downloads->Download(current_->name, current_->localPath, true)) return Next::kFailed;
+    if (!run_.downloads->Download(current_->name, current_->localPath, true)) {
+        run_.log.Failure("download of " + current_->name + " could not start");
+        return Next::kFailed;
+    }
+    run_.log.Line("download of " + current_->name + " to " + current_->localPath + " started");
     run_.Refresh();
     return Next::kStarted;
 }

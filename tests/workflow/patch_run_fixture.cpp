@@ -102,6 +102,7 @@ void PatchRunTest::StartRun() {
     PatchRunSetup setup;
     setup.registryPath = key_;
     setup.desktopFolder = game_.path();
+    setup.logFolder = logs_.path();
     setup.startGame = [this](const std::string& exe, const std::string&) {
         gameStarts_.push_back(exe);
     };
@@ -109,6 +110,14 @@ void PatchRunTest::StartRun() {
     window_.Attach(*run_);
     run_->BeginPatchRun();
     run_->Start();
+}
+
+std::string PatchRunTest::LogText() const {
+    WIN32_FIND_DATAW data;
+    const HANDLE find = FindFirstFileW((logs_ / L"run-*.log").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return {};
+    FindClose(find);
+    return ReadFileBytes(logs_ / data.cFileName);
 }
 
 bool PatchRunTest::RunUntilReady() {

@@ -53,11 +53,14 @@ class PatchRunTest : public ::testing::Test {
     bool RunUntilReady();
 
     std::wstring Game(const std::wstring& relative) const { return game_ / relative; }
+    // The run's log so far.
+    std::string LogText() const;
 
     std::string name_;
     std::wstring key_;
     std::wstring original_;
     TempDir game_;
+    TempDir logs_;
     TicketParams ticket_;
     std::vector<std::string> gameStarts_;
     FakePatchWindow window_;

@@ -49,6 +49,40 @@ TEST_F(PatchRunFlowTest, PatchAppliesArchivesStoresVersionAndBecomesReady) {
     EXPECT_EQ(window_.end, FakePatchWindow::End::kNone);
 }
 
+// What support reads after a run: its start, the plan, what was fetched and applied, the end.
+TEST_F(PatchRunFlowTest, RunLogRecordsThePlanTheTransfersAndTheEnd) {
+    PublishedSet set;
+    set.serverVersion = 6002;
+    set.archives[6002] = SmallArchive("2");
+    set.packageLines = "";
+    Publish(set);
+    StartRun();
+    ASSERT_TRUE(RunUntilReady());
+    window_.Press(kIdStart);
+    ASSERT_TRUE(window_.RunUntilEnd());
+    const std::string log = LogText();
+    for (const char* line : {"run start: game folder", "version 6001",
+                             "plan: state 2, server 6002, patcher 1, "
+                             "archives SORVANTA06002.zip",
+                             "size of SORVANTA06002.zip: ",
+                             "download of SORVANTA06002.zip to SORVANTA06002.zip started",
+                             "transfer done: ", "applied SORVANTA06002.zip: complete",
+                             "version 6002 stored", "file check: 0 to repair",
+                             "closing with the game", "game started: Sorvanta.exe", "run end"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}
+
+TEST_F(PatchRunFlowTest, RunLogNamesTheFailureWithItsError) {
+    Publish(PublishedSet{});
+    Unserve(L"Update.ini");
+    StartRun();
+    ASSERT_TRUE(window_.RunUntilEnd());
+    const std::string log = LogText();
+    EXPECT_NE(log.find("fetch of Update.ini failed (Win32 error "), std::string::npos) << log;
+    EXPECT_NE(log.find("run failed: "), std::string::npos) << log;
+    EXPECT_NE(log.find("closing without the game"), std::string::npos) << log;
+}
+
 // The publishing tool makes such a plan for a build without changes.
 TEST_F(PatchRunFlowTest, PlanWithoutArchivesStoresVersionAndBecomesReady) {
     PublishedSet set;
