@@ -200,6 +200,28 @@ TEST_F(PatchRunFlowTest, FileCheckDuringPatchDownloadDoesNotRunMidPatch) {
     EXPECT_EQ(window_.end, FakePatchWindow::End::kNone);
 }
 
+// "Yes" to the close question while an archive downloads: the transfer stops, nothing of the
+// patch is left or applied, and the window closes without the game.
+TEST_F(PatchRunFlowTest, CloseConfirmedDuringDownloadCancelsAndEndsWithoutTheGame) {
+    PublishedSet set;
+    set.serverVersion = 6002;
+    set.archives[6002] = {File("big.bin", PatternBytes(3 << 20, 9)), File("d.txt", "d2")};
+    set.packageLines = "";
+    Publish(set);
+    bool pressed = false;
+    window_.onTransfer = [&](WPARAM) {
+        if (!pressed) window_.Press(kIdClose);
+        pressed = true;
+    };
+    StartRun();
+    ASSERT_TRUE(window_.RunUntilEnd());
+    EXPECT_EQ(window_.end, FakePatchWindow::End::kClosed);
+    EXPECT_TRUE(gameStarts_.empty());
+    EXPECT_EQ(Stored(L"VERSION"), 6001u);
+    EXPECT_FALSE(FileExists(Game(L"d.txt")));
+    EXPECT_FALSE(FileExists(Game(L"SORVANTA06002.zip")));
+}
+
 // "Yes" to the close question while the last archive is applied: the window closes once the
 // archive is complete, and the game does not start.
 TEST_F(PatchRunFlowTest, CloseConfirmedDuringExtractionEndsWithoutTheGame) {
