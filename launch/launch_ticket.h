@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "launch/crypt_string.h"
+#include "launch/message_table.h"
 
 namespace svt {
 
@@ -59,8 +60,5 @@ TicketCheck CheckDecryptedTicket(std::string_view text, std::string_view systemL
 
 // The comma-joined arguments with which the game is started.
 std::string BuildGameArguments(const TicketParams& params);
-
-// The sentence that follows an unknown channel tag in its refusal.
-inline constexpr char kUnknownChannelSentence[] = "케프넷, 로비, 펠로릭, 벡소르 유저가 아닙니다.";
 
 }  // namespace svt

@@ -1,4 +1,5 @@
-// The program's thirteen status and error texts, by index.
+// Every text the player sees: the thirteen status and error texts by index, then the others by
+// name. Texts are UTF-8; the window shows them through the wide-character calls.
 #pragma once
 
 #include <array>
@@ -31,5 +32,41 @@ enum MessageIndex : int {
 extern const std::array<std::string_view, kMessageCount> kMessageTable;
 
 inline std::string_view Message(int index) { return kMessageTable.at(static_cast<size_t>(index)); }
+
+// --- Launch ---
+// Follows the refused ticket's channel tag.
+inline constexpr char kUnknownChannelSentence[] = "케프넷, 로비, 펠로릭, 벡소르 유저가 아닙니다.";
+
+// --- The patch run's status line and time label ---
+inline constexpr char kTextDownloadComplete[] = "다운로드 완료";
+// "[<local path>] 파일을 다운로드 중입니다."
+inline constexpr char kTextDownloadingFileAfterName[] = "] 파일을 다운로드 중입니다.";
+// "[<archive>]  압축 해제중"
+inline constexpr char kTextExtractingAfterName[] = "]  압축 해제중";
+inline constexpr char kTextCollectingDamaged[] = "비정상 데이터를 수집합니다.";
+inline constexpr char kTextRepairingDamaged[] = "비정상 데이터를 복구합니다.";
+inline constexpr char kTextRepairInProgress[] = "비정상 데이터 복구중...";
+inline constexpr char kTextCheckDone[] = "파일검사를 완료했습니다.";
+inline constexpr char kTextRepairDone[] = "복구 작업이 완료되었습니다.";
+inline constexpr char kTextTimeLabel[] = "예상시간";
+
+// --- The patch run's message boxes ---
+inline constexpr char kTextTooOld[] =
+    "파일이 손상되었거나 너무 옛날 버전입니다.\n재설치 이후 다시 시도해주세요";
+inline constexpr char kTextInvalidPlan[] =
+    "서버의 버전 정보가 이 클라이언트와 맞지 않습니다.\n잠시 후 다시 시도하거나 재설치해주세요.";
+inline constexpr char kTextNoDamage[] =
+    "파일 검사 결과 이상이 없습니다.\n최신 클라이언트 상태 입니다.";
+inline constexpr char kTextCheckImpossible[] =
+    "파일 검사를 할 수 없습니다.\n잠시 후 다시 시도해주세요.";
+inline constexpr char kTextRestartAfterRepair[] =
+    "파일검사가 완료되었습니다.\n파일 적용을 위하여 런처를 재시작 해주세요.";
+inline constexpr char kTextPatcherOutdated[] = "patcher 버전이 낮습니다.";
+inline constexpr char kTextPatcherDownloaded[] =
+    "patcher를 다운로드하였습니다.\n홈페이지에서 다시 실행하십시오.";
+inline constexpr char kTextRegistryFailed[] = "레지스트리 등록 실패입니다.";
+
+// --- The desktop ---
+inline constexpr char kShortcutFileName[] = "소르반타.url";
 
 }  // namespace svt

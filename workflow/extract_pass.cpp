@@ -6,6 +6,7 @@
 #include "archive/entry_path.h"
 #include "archive/unpacked_size.h"
 #include "framework/text.h"
+#include "launch/message_table.h"
 
 namespace svt {
 
@@ -100,7 +101,7 @@ void SkipTheRest(const std::wstring& gameFolder, std::deque<std::string>& queue,
 }  // namespace
 
 std::string ExtractionStatusLine(const std::string& archiveName) {
-    return "[" + archiveName + "]" + "  압축 해제중";
+    return "[" + archiveName + kTextExtractingAfterName;
 }
 
 const std::vector<std::string>& ThumbnailCacheFiles() {

@@ -44,7 +44,7 @@ void FileCheck::RunFileCheck() {
     display.texts.counter = CounterText(0, 0);
     Clear();
     active_ = true;
-    display.texts.status = "비정상 데이터를 수집합니다.";
+    display.texts.status = kTextCollectingDamaged;
     run_.Refresh();
 
     bool listRead = false;
@@ -76,13 +76,13 @@ void FileCheck::RunFileCheck() {
         run_.log.Failure("file check: the list could not be fetched");
 
     if (!repairList_.empty()) {
-        display.texts.status = "비정상 데이터를 복구합니다.";
+        display.texts.status = kTextRepairingDamaged;
         run_.Refresh();
         StartRepairDownloads();
         return;
     }
 
-    display.texts.status = "파일검사를 완료했습니다.";
+    display.texts.status = kTextCheckDone;
     run_.window.EnableButton(kIdStart, true);
     run_.gameReady = true;
     active_ = false;
@@ -90,8 +90,7 @@ void FileCheck::RunFileCheck() {
     display.texts.counter.clear();
     if (userCheck_) {
         userCheck_ = false;
-        run_.Tell(listRead ? "파일 검사 결과 이상이 없습니다.\n최신 클라이언트 상태 입니다."
-                           : "파일 검사를 할 수 없습니다.\n잠시 후 다시 시도해주세요.");
+        run_.Tell(listRead ? kTextNoDamage : kTextCheckImpossible);
     }
 }
 
@@ -124,7 +123,7 @@ bool FileCheck::NextRepair() {
 void FileCheck::RepairCompletion() {
     ProgressDisplay& display = run_.display;
     run_.log.Line("repair complete");
-    display.texts.status = "복구 작업이 완료되었습니다.";
+    display.texts.status = kTextRepairDone;
     if (run_.PatcherIsCurrent()) run_.versions->StoreVersion();
     run_.Refresh();
     active_ = false;
@@ -138,7 +137,7 @@ void FileCheck::RepairCompletion() {
         userCheck_ = false;
         run_.gameReady = false;
         run_.runEnded = true;
-        run_.Tell("파일검사가 완료되었습니다.\n파일 적용을 위하여 런처를 재시작 해주세요.");
+        run_.Tell(kTextRestartAfterRepair);
         run_.CloseWithoutLaunch();
         return;
     }

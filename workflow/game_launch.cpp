@@ -11,6 +11,7 @@
 #include "build_config.h"
 #include "framework/text.h"
 #include "framework/unique_handle.h"
+#include "launch/message_table.h"
 #include "settings/game_settings.h"
 #include "version/version_manager.h"
 #include "workflow/local_files.h"
@@ -169,7 +170,7 @@ void GameLauncher::CreateDesktopShortcut() {
     const std::wstring desktop =
         run_.setup.desktopFolder.empty() ? DesktopFolder() : run_.setup.desktopFolder;
     if (desktop.empty()) return;
-    const std::string shortcut = Narrow(desktop) + "\\소르반타.url";
+    const std::string shortcut = Narrow(desktop) + "\\" + kShortcutFileName;
     std::string folder = run_.versions->gameFolder;
     if (!folder.empty() && folder.back() == '\\') folder.pop_back();
     CreateShortcut(ShortcutAddress(run_.ticket), shortcut, folder + "\\icon3.ico");

@@ -12,11 +12,6 @@ namespace svt {
 namespace {
 
 constexpr char kUpdateIni[] = "Update.ini";
-constexpr char kDownloadComplete[] = "다운로드 완료";
-constexpr char kTooOld[] =
-    "파일이 손상되었거나 너무 옛날 버전입니다.\n재설치 이후 다시 시도해주세요";
-constexpr char kInvalidPlan[] =
-    "서버의 버전 정보가 이 클라이언트와 맞지 않습니다.\n잠시 후 다시 시도하거나 재설치해주세요.";
 
 }  // namespace
 
@@ -115,7 +110,7 @@ void PatchRun::ManifestStep() {
         case PLAN_LATEST:
             if (run_.PatcherIsCurrent()) {
                 run_.gameReady = true;
-                run_.display.texts.status = kDownloadComplete;
+                run_.display.texts.status = kTextDownloadComplete;
                 run_.display.ClearCounterAndTime();
                 RunFileCheck();
                 if (!fileCheck_.active()) {
@@ -132,7 +127,7 @@ void PatchRun::ManifestStep() {
             break;
         case PLAN_INVALID:
         case PLAN_TOO_OLD:
-            EndWithoutPatch(versions.planState == PLAN_INVALID ? kInvalidPlan : kTooOld);
+            EndWithoutPatch(versions.planState == PLAN_INVALID ? kTextInvalidPlan : kTextTooOld);
             return;
         case PLAN_PATCH:
             patching_ = true;
@@ -312,7 +307,7 @@ void PatchRun::PatchCompletion() {
         run_.window.EnableButton(kIdFileCheck, true);
         RunFileCheck();
     }
-    run_.display.texts.status = kDownloadComplete;
+    run_.display.texts.status = kTextDownloadComplete;
     run_.display.ClearCounterAndTime();
     run_.Refresh();
 }

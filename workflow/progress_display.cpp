@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "launch/message_table.h"
+
 namespace svt {
 
 namespace {
@@ -87,7 +89,7 @@ void ProgressDisplay::Progress(std::uint32_t n, std::uint32_t nowTick) {
     if (rate > 0) {
         const std::uint32_t left = totalBytes > doneBytes ? totalBytes - doneBytes : 0;
         const std::uint32_t remaining = left / rate;
-        texts.timeLabel = "예상시간";
+        texts.timeLabel = kTextTimeLabel;
         texts.timeText =
             Format("%02d:%02d", static_cast<int>(remaining / 60), static_cast<int>(remaining % 60));
     } else {

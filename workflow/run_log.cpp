@@ -64,8 +64,8 @@ RunLog::RunLog(const std::wstring& folder) {
     // A new name for every run, even two in the same millisecond.
     for (int attempt = 0; attempt < 10 && !file_; ++attempt) {
         path_ = folder + L"\\" + LogName(attempt);
-        file_.reset(CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        file_.reset(CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
     }
     if (!file_) path_.clear();
     KeepNewest(folder, kKeptRunLogs);

@@ -43,7 +43,7 @@ void SelfUpdate::UpdatePatcher() {
     const PatcherFiles files = PatcherFilesOf(run_.ticket);
     const bool parked = Rename(files.executable, kParkedPatcher);
 
-    std::string message = "patcher 버전이 낮습니다.";
+    std::string message = kTextPatcherOutdated;
     if (run_.downloads->Download(files.remoteArchive, files.localArchive, false) &&
         signed_.FetchedFileIsGenuine(files.remoteArchive, files.localArchive)) {
         // A close or cancel delivered meanwhile waits: the run ends after this step anyway.
@@ -57,9 +57,8 @@ void SelfUpdate::UpdatePatcher() {
         Sleep(5);
         if (complete && FileExists(files.executable)) {
             SetFileAttributesW(Widen(files.executable).c_str(), FILE_ATTRIBUTE_ARCHIVE);
-            message = run_.versions->StorePatcherVersion()
-                          ? "patcher를 다운로드하였습니다.\n홈페이지에서 다시 실행하십시오."
-                          : "레지스트리 등록 실패입니다.";
+            message =
+                run_.versions->StorePatcherVersion() ? kTextPatcherDownloaded : kTextRegistryFailed;
         } else if (parked) {
             // An archive that could not be applied must not leave us without a patcher, nor
             // record a version that is not installed: the old executable goes back.

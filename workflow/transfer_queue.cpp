@@ -49,9 +49,9 @@ TransferQueue::Next TransferQueue::StartNext(bool repairing, std::size_t fileCou
     queue_.pop_front();
 
     ProgressDisplay& display = run_.display;
-    display.texts.status = repairing ? "비정상 데이터 복구중..." : run_.messages[kMsgDownloading];
+    display.texts.status = repairing ? kTextRepairInProgress : run_.messages[kMsgDownloading];
     run_.Refresh();
-    display.texts.status = "[" + current_->localPath + "] 파일을 다운로드 중입니다.";
+    display.texts.status = "[" + current_->localPath + kTextDownloadingFileAfterName;
     display.FileStart(current_->size, fileCount);
     run_.window.ShowBar(kIdFileBar, display.fileBar);
 
