@@ -5,6 +5,7 @@
 #include "archive/archive_extractor.h"
 #include "archive/entry_path.h"
 #include "archive/unpacked_size.h"
+#include "framework/current_directory.h"
 #include "framework/text.h"
 #include "launch/message_table.h"
 
@@ -25,11 +26,8 @@ class RunningPass {
 };
 
 std::wstring CurrentFolder() {
-    const DWORD needed = GetCurrentDirectoryW(0, nullptr);
-    std::wstring folder(needed, L'\0');
-    const DWORD n = GetCurrentDirectoryW(needed, folder.data());
-    folder.resize(n < needed ? n : 0);
-    return FullFolderPath(folder);
+    const std::wstring folder = CurrentDirectoryPath();
+    return folder.empty() ? folder : FullFolderPath(folder);
 }
 
 // Queued names are relative to the game folder; a full path is taken as it stands.

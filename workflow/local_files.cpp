@@ -2,18 +2,13 @@
 
 #include <windows.h>
 
+#include "framework/current_directory.h"
 #include "framework/text.h"
 #include "framework/unique_handle.h"
 
 namespace svt {
 
-std::string CurrentDirectory() {
-    wchar_t buffer[MAX_PATH * 2] = {};
-    const DWORD n = GetCurrentDirectoryW(MAX_PATH * 2, buffer);
-    std::wstring dir(buffer, n < MAX_PATH * 2 ? n : 0);
-    while (dir.size() > 3 && (dir.back() == L'\\' || dir.back() == L'/')) dir.pop_back();
-    return Narrow(dir);
-}
+std::string CurrentDirectory() { return Narrow(CurrentDirectoryPath()); }
 
 std::optional<std::uint64_t> FreeBytesOfFolder(const std::string& folder) {
     ULARGE_INTEGER available{};
