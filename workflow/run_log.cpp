@@ -33,13 +33,16 @@ void CreateFolders(const std::wstring& folder) {
     CreateDirectoryW(folder.c_str(), nullptr);
 }
 
-void KeepNewest(const std::wstring& folder, std::size_t keep) {
+// Keeps the newest `keep` logs besides `own`, this run's log, which a listing taken right after
+// its creation may or may not show.
+void KeepNewest(const std::wstring& folder, std::size_t keep, const std::wstring& own) {
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW data;
     const HANDLE find = FindFirstFileW((folder + L"\\" + kLogPattern).c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) return;
     do {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && data.cFileName != own)
+            names.push_back(data.cFileName);
     } while (FindNextFileW(find, &data));
     FindClose(find);
     std::sort(names.begin(), names.end());
@@ -67,8 +70,11 @@ RunLog::RunLog(const std::wstring& folder) {
         file_.reset(CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     }
-    if (!file_) path_.clear();
-    KeepNewest(folder, kKeptRunLogs);
+    if (!file_) {
+        path_.clear();
+        return;
+    }
+    KeepNewest(folder, kKeptRunLogs - 1, path_.substr(folder.size() + 1));
 }
 
 void RunLog::Line(const std::string& text) {
