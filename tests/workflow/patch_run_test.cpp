@@ -208,9 +208,11 @@ TEST_F(PatchRunFlowTest, CloseConfirmedDuringDownloadCancelsAndEndsWithoutTheGam
     set.archives[6002] = {File("big.bin", PatternBytes(3 << 20, 9)), File("d.txt", "d2")};
     set.packageLines = "";
     Publish(set);
+    // Answered within the first progress notice: the transfer is certainly still the run's
+    // current step (a posted click could arrive after the whole file has).
     bool pressed = false;
     window_.onTransfer = [&](WPARAM) {
-        if (!pressed) window_.Press(kIdClose);
+        if (!pressed) run_->ConfirmClose();
         pressed = true;
     };
     StartRun();
