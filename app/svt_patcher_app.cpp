@@ -8,7 +8,7 @@
 #include "app/startup_ticket.h"
 #include "framework/control_hosting.h"
 #include "skin/global.h"
-#include "skin/svt_patcher_dlg.h"
+#include "ui/svt_patcher_dlg.h"
 
 namespace svt {
 

@@ -54,6 +54,7 @@ void PatchRun::Begin() {
     versions_->ReadGameFolder();
     downloads_ = std::make_unique<DownloadManager>();
     gameArguments_ = BuildGameArguments(ticket_);
+    window_.ShowNoticePage();
     downloads_->SetUpStartState(window_.Handle(), patchHost_);
     for (int i = 0; i < kMessageCount; ++i) messages_[i] = std::string(Message(i));
     versions_->gameExeName = "Sorvanta.exe";
