@@ -7,7 +7,7 @@
 
 namespace svt {
 
-// Whether a font family of that name is installed (substitutions not counted).
+// Whether the system offers a font family of that name (a configured substitute counts).
 bool FontFaceInstalled(const std::wstring& face);
 
 // A font of `face` whose characters include Hangul: when the face is missing, the font mapper

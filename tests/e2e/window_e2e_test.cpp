@@ -155,7 +155,8 @@ TEST_F(WindowTest, DraggingThePictureMovesTheWindowAndAButtonDoesNot) {
 
     // Pressed on a link and released beside it: no drag, and no click either.
     const RECT moved = WindowPlace(window_);
-    Xdo("mousemove " + At(window_, 100, 165) + " mousedown 1 mousemove_relative -- 300 30 "
+    Xdo("mousemove " + At(window_, 100, 165) +
+        " mousedown 1 mousemove_relative -- 300 30 "
         "sleep 0.2 mousemove_relative -- 1 1 sleep 0.2 mouseup 1");
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(StaysAt(window_, moved));
@@ -174,8 +175,9 @@ TEST_F(WindowTest, AltF4EnterAndEscapeDoNotEndTheWindow) {
 
 // --- Settings dialog --------------------------------------------------------------------------
 
-constexpr char kStoredSettings[] = "[CONFIG]\r\nWINMODE=2\r\nWIDTH=1024\r\nHEIGHT=768\r\n"
-                                   "DXMODE11=1\r\n[OTHER]\r\nKEEP=1\r\n";
+constexpr char kStoredSettings[] =
+    "[CONFIG]\r\nWINMODE=2\r\nWIDTH=1024\r\nHEIGHT=768\r\n"
+    "DXMODE11=1\r\n[OTHER]\r\nKEEP=1\r\n";
 
 class SettingsTest : public WindowTest {
   protected:
@@ -243,7 +245,8 @@ TEST_F(SettingsTest, ThePictureIsNotDraggedWhileTheDialogIsOpen) {
     HWND dialog = OpenSettings();
     ASSERT_NE(dialog, nullptr);
     const RECT start = WindowPlace(window_);
-    Xdo("mousemove " + At(window_, 600, 500) + " mousedown 1 mousemove_relative -- 40 30 "
+    Xdo("mousemove " + At(window_, 600, 500) +
+        " mousedown 1 mousemove_relative -- 40 30 "
         "sleep 0.2 mouseup 1");
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(StaysAt(window_, start));
