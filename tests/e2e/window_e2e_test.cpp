@@ -203,16 +203,43 @@ class SettingsTest : public WindowTest {
     std::string Stored() { return test::ReadFileBytes(client_ / L"Config.ini"); }
 };
 
-TEST_F(SettingsTest, OkWritesTheChosenSettings) {
+LRESULT SelectedLine(HWND dialog, int id) {
+    return SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0);
+}
+
+// The selected line of a list once the dialog has filled it; empty when nothing is selected.
+std::string SelectedText(HWND dialog, int id) {
+    LRESULT line = CB_ERR;
+    WaitUntil([&] { return (line = SelectedLine(dialog, id)) != CB_ERR; }, 5s);
+    wchar_t text[64] = {};
+    if (line != CB_ERR)
+        SendDlgItemMessageW(dialog, id, CB_GETLBTEXT, line, reinterpret_cast<LPARAM>(text));
+    return Narrow(text);
+}
+
+// The test run's screen is 1920 x 1080, its only display mode.
+TEST_F(SettingsTest, WindowedOnTheWholeDesktopIsStoredSmallerAndReadBackWhole) {
+    ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920);
+    ASSERT_EQ(GetSystemMetrics(SM_CYSCREEN), 1080);
     HWND dialog = OpenSettings();
     ASSERT_NE(dialog, nullptr);
-    Press(dialog, 1035);  // defaults: windowed, DirectX 9
+    // The stored 1024 x 768 is not offered: the first line is selected.
+    EXPECT_EQ(SelectedText(dialog, 1033), "1920 x 1080 (16:9)");
+    EXPECT_EQ(SelectedText(dialog, 1040), "DirectX 11");
+    Press(dialog, 1035);  // defaults: windowed, DirectX 9; 1280 x 960 is not offered either
+    EXPECT_EQ(SelectedLine(dialog, 1032), 1);  // windowed
     Press(dialog, 1036);
     ASSERT_TRUE(Closed(dialog));
-    const std::string stored = Stored();
-    EXPECT_NE(stored.find("WINMODE=1"), std::string::npos) << stored;
-    EXPECT_NE(stored.find("DXMODE11=0"), std::string::npos) << stored;
-    EXPECT_NE(stored.find("KEEP=1"), std::string::npos) << stored;
+    EXPECT_EQ(Stored(),
+              "[CONFIG]\r\nWINMODE=1\r\nWIDTH=1800\r\nHEIGHT=990\r\nDXMODE11=0\r\n"
+              "[OTHER]\r\nKEEP=1\r\n");
+
+    Xdo("mousemove " + At(window_, 930, 13) + " click 1");
+    ASSERT_TRUE(WaitUntil([&] { return (dialog = FindSettings(run_->pid())) != nullptr; }, 10s));
+    EXPECT_EQ(SelectedText(dialog, 1033), "1920 x 1080 (16:9)");
+    EXPECT_EQ(SelectedLine(dialog, 1032), 1);
+    Press(dialog, 1037);
+    EXPECT_TRUE(Closed(dialog));
 }
 
 TEST_F(SettingsTest, CancelAndEscapeWriteNothing) {
