@@ -18,6 +18,7 @@
 #include "skin/global.h"
 #include "skin/layered_style.h"
 #include "version/version_manager.h"
+#include "workflow/click_sound.h"
 #include "workflow/web_links.h"
 
 namespace svt {
@@ -200,13 +201,10 @@ void CSvtPatcherDlg::FinishClose() { EndDialog(IDOK); }
 bool CSvtPatcherDlg::OnCommand(WORD id, WORD code, HWND control) {
     if ((id < kFirstCommand || id > kLastCommand) && id != kCloseCommand)
         return Dialog::OnCommand(id, code, control);
-    if (id == kNoCommand) return true;
-    // The click sounds before closing and before the settings dialog, after everything else.
-    const bool soundFirst = id == IDC_BTN_CLOSE || id == kCloseCommand || id == IDC_BTN_SETTINGS;
-    const bool silent = id == IDC_BTN_SETTINGS && SettingsShown();
-    if (soundFirst && !silent) PlayProgramSound(IDW_CLICK);
-    RunCommand(id);
-    if (!soundFirst) PlayProgramSound(IDW_CLICK);
+    const ClickSound sound = ClickSoundOf(id, SettingsShown());
+    if (sound == ClickSound::kBefore) PlayProgramSound(IDW_CLICK);
+    if (id != kNoCommand) RunCommand(id);
+    if (sound == ClickSound::kAfter) PlayProgramSound(IDW_CLICK);
     return true;
 }
 

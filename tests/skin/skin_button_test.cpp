@@ -173,7 +173,9 @@ TEST_F(SkinButtonTest, PaintingSettles) {
 }
 
 TEST_F(SkinButtonTest, ADoubleClickIsASecondPress) {
-    MSG msg{hwnd_, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(3, 3)};
+    MSG msg{};
+    msg.hwnd = hwnd_;
+    msg.message = WM_LBUTTONDBLCLK;
     EXPECT_FALSE(button_.PreTranslateMessage(msg));
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_LBUTTONDOWN));
 }
