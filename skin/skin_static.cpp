@@ -1,5 +1,6 @@
 #include "skin/skin_static.h"
 
+#include "framework/font_face.h"
 #include "skin/mem_dc.h"
 
 namespace svt {
@@ -57,9 +58,7 @@ void CSkinStatic::PreSubclassWindow() {
 
 void CSkinStatic::CreateTextFont(int height, int width, const std::wstring& face) {
     text_.DeselectFont();
-    font_.reset(CreateFontW(height, width, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
-                            face.c_str()));
+    font_.reset(CreateHangulCapableFont(face, height, width, FW_NORMAL));
 }
 
 std::wstring CSkinStatic::WindowText() const {

@@ -33,7 +33,8 @@ class CSkinStatic : public SubclassedWindow {
   public:
     COLORREF textColor = RGB(255, 255, 255);
 
-    // Cell height and average width in pixels, normal weight.
+    // Cell height and average width in pixels, normal weight. A face that is not installed gives
+    // way to one with Hangul glyphs.
     void CreateTextFont(int height, int width, const std::wstring& face);
     // The font the label composes its texts with; none until CreateTextFont.
     HFONT font() const { return font_.get(); }

@@ -14,8 +14,12 @@
 #include "framework/text.h"
 #include "framework/gdiplus_image.h"
 #include "resources/resource_ids.h"
+#include "framework/sound.h"
 #include "skin/global.h"
 #include "skin/layered_style.h"
+#include "version/version_manager.h"
+#include "workflow/click_sound.h"
+#include "workflow/web_links.h"
 
 namespace svt {
 
@@ -41,6 +45,49 @@ constexpr std::array<PicturePlace, 6> kPicturePlaces = {{
 }};
 
 constexpr int kFirstText = IDC_TXT_PERCENT;  // 1014 .. 1018
+
+// Each button's place in pixels and its pictures (0: none), in the hover's order.
+struct ButtonLook {
+    int id;
+    int x, y, width, height;
+    int normal, hover, toggled, toggledHover, disabled;
+};
+constexpr std::array<ButtonLook, 11> kButtonLooks = {{
+    {IDC_CHK_AUTOSTART, 780, 455, 230, 26, IDB_PNG_AUTOSTART, IDB_PNG_AUTOSTART_HOVER,
+     IDB_PNG_AUTOSTART_ON, IDB_PNG_AUTOSTART_ON_HOVER, 0},
+    {IDC_BTN_START, 780, 490, 227, 72, IDB_PNG_START, IDB_PNG_START_HOVER, 0, 0,
+     IDB_PNG_START_DISABLED},
+    {IDC_BTN_FILECHECK, 685, 500, 85, 32, IDB_PNG_FILECHECK, IDB_PNG_FILECHECK_HOVER, 0, 0, 0},
+    {IDC_BTN_CLOSE, 970, 0, 24, 27, IDB_PNG_CLOSE, IDB_PNG_CLOSE_HOVER, 0, 0, 0},
+    {IDC_BTN_SETTINGS, 918, 0, 24, 27, IDB_PNG_SETTINGS, IDB_PNG_SETTINGS_HOVER, 0, 0, 0},
+    {IDC_BTN_MINIMIZE, 944, 0, 24, 27, IDB_PNG_MINIMIZE, IDB_PNG_MINIMIZE_HOVER, 0, 0, 0},
+    {IDC_BTN_HOMEPAGE, 0, 150, 204, 30, IDB_PNG_HOMEPAGE, IDB_PNG_HOMEPAGE_HOVER, 0, 0, 0},
+    {IDC_BTN_MEMBERSHIP, 0, 185, 204, 30, IDB_PNG_MEMBERSHIP, IDB_PNG_MEMBERSHIP_HOVER, 0, 0, 0},
+    {IDC_BTN_NOTICE, 0, 220, 204, 30, IDB_PNG_NOTICE, IDB_PNG_NOTICE_HOVER, 0, 0, 0},
+    {IDC_BTN_GUIDE, 0, 255, 204, 30, IDB_PNG_GUIDE, IDB_PNG_GUIDE_HOVER, 0, 0, 0},
+    {IDC_BTN_SUPPORT, 0, 290, 204, 30, IDB_PNG_SUPPORT, IDB_PNG_SUPPORT_HOVER, 0, 0, 0},
+}};
+// Controls are placed in this order; the notice pane comes last.
+constexpr std::array<int, 11> kPlacementOrder = {
+    IDC_BTN_CLOSE,  IDC_BTN_MINIMIZE,  IDC_BTN_SETTINGS, IDC_CHK_AUTOSTART,
+    IDC_BTN_START,  IDC_BTN_FILECHECK, IDC_BTN_HOMEPAGE, IDC_BTN_MEMBERSHIP,
+    IDC_BTN_NOTICE, IDC_BTN_GUIDE,     IDC_BTN_SUPPORT};
+constexpr RECT kNoticePlace{817, 335, 817 + 191, 335 + 95};
+// Images are loaded in this order; the start button is disabled right after its own.
+constexpr std::array<int, 11> kImageOrder = {
+    IDC_CHK_AUTOSTART, IDC_BTN_START,    IDC_BTN_FILECHECK, IDC_BTN_CLOSE,
+    IDC_BTN_MINIMIZE,  IDC_BTN_SETTINGS, IDC_BTN_HOMEPAGE,  IDC_BTN_MEMBERSHIP,
+    IDC_BTN_NOTICE,    IDC_BTN_GUIDE,    IDC_BTN_SUPPORT};
+
+size_t LookIndex(int id) {
+    for (size_t i = 0; i < kButtonLooks.size(); ++i)
+        if (kButtonLooks[i].id == id) return i;
+    return 0;
+}
+
+constexpr WORD kFirstCommand = 1001;
+constexpr WORD kLastCommand = 1012;
+constexpr WORD kNoCommand = 1010;
 
 // Colour and font of each text, in control order.
 struct TextLook {
@@ -68,7 +115,13 @@ CSvtPatcherDlg::CSvtPatcherDlg(HWND parent)
     : Dialog(IDD_SVTPATCHER_DIALOG, parent),
       bigIcon_(LoadAppIcon(GetSystemMetrics(SM_CXICON))),
       smallIcon_(LoadAppIcon(GetSystemMetrics(SM_CXSMICON))),
+      hover_([] { PlayProgramSound(IDW_HOVER); }),
       run_(*this, LaunchTicket(), config::kPatchHost) {
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        BindControl(kButtonLooks[i].id, buttons_[i]);
+        // The auto-start switch keeps its look while it is held down.
+        hover_.Add(buttons_[i], kButtonLooks[i].id == IDC_CHK_AUTOSTART);
+    }
     for (int i = 0; i < 5; ++i) {
         BindControl(kFirstText + i, statics_[i]);
         BindText(kFirstText + i, texts_[i]);
@@ -85,9 +138,12 @@ bool CSvtPatcherDlg::OnInitDialog() {
     SetWindowTextW(Hwnd(), kWindowTitle);
     SetWindowPos(Hwnd(), nullptr, 0, 0, kMainWindowWidth, kMainWindowHeight,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PlaceControls();
+    notice_.Create(Item(IDC_NOTICE_BROWSER));
     SetIcons();
     MakeLayered();
     LoadPictures();
+    LoadButtonImages();
     EnableWindow(Item(IDC_BTN_START), FALSE);
     run_.BeginPatchRun();
     LookOfTexts();
@@ -119,12 +175,16 @@ void CSvtPatcherDlg::ShowBar(int id, const BarState& bar) {
     control.SetPos(bar.position);
 }
 
+void CSvtPatcherDlg::ShowNoticePage() {
+    notice_.ShowNoticePage(NoticeAddress(config::kPatchHost, LaunchTicket()));
+}
+
 void CSvtPatcherDlg::EnableButton(int id, bool enable) { EnableWindow(Item(id), enable); }
 
 void CSvtPatcherDlg::SetAutoStartSwitch(bool on) {
-    autoStartOn_ = on;
-    SendDlgItemMessageW(Hwnd(), IDC_CHK_AUTOSTART, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED,
-                        0);
+    CSkinButton& button = Button(IDC_CHK_AUTOSTART);
+    button.toggled = on;
+    if (button.Hwnd()) InvalidateRect(button.Hwnd(), nullptr, TRUE);
 }
 
 int CSvtPatcherDlg::Ask(const std::string& text, UINT type) {
@@ -140,26 +200,117 @@ void CSvtPatcherDlg::ExitNow(int code) { ExitProcess(static_cast<UINT>(code)); }
 void CSvtPatcherDlg::FinishClose() { EndDialog(IDOK); }
 
 bool CSvtPatcherDlg::OnCommand(WORD id, WORD code, HWND control) {
+    if ((id < kFirstCommand || id > kLastCommand) && id != kCloseCommand)
+        return Dialog::OnCommand(id, code, control);
+    const ClickSound sound = ClickSoundOf(id, SettingsShown());
+    if (sound == ClickSound::kBefore) PlayProgramSound(IDW_CLICK);
+    if (id != kNoCommand) RunCommand(id);
+    if (sound == ClickSound::kAfter) PlayProgramSound(IDW_CLICK);
+    return true;
+}
+
+void CSvtPatcherDlg::RunCommand(WORD id) {
     switch (id) {
         case IDC_BTN_START:
             run_.OnStartCommand();
-            return true;
+            break;
         case IDC_CHK_AUTOSTART:
             run_.OnAutoStartCommand();
-            return true;
+            break;
         case IDC_BTN_CLOSE:
         case kCloseCommand:
             run_.ConfirmClose();
-            return true;
+            break;
         case IDC_BTN_MINIMIZE:
             ShowWindow(Hwnd(), SW_MINIMIZE);
             UpdateWindow(Hwnd());
-            return true;
+            break;
+        case IDC_BTN_SETTINGS:
+            OpenSettings();
+            break;
         case IDC_BTN_FILECHECK:
             run_.OnFileCheckCommand();
-            return true;
+            break;
         default:
-            return Dialog::OnCommand(id, code, control);
+            OpenInBrowser(WebLinkAddress(id, config::kWebHost));
+            break;
+    }
+}
+
+bool CSvtPatcherDlg::SettingsShown() const {
+    return settings_.Hwnd() && IsWindowVisible(settings_.Hwnd());
+}
+
+// The player's Config.ini values go into the dialog; what it does with them is its own.
+void CSvtPatcherDlg::OpenSettings() {
+    if (SettingsShown()) return;
+    const std::string folder = run_.GameFolder();
+    settingsValues_ =
+        ReadGameSettings(GameSettingsPath(folder), settingsValues_, PrimaryScreenSize());
+    settings_.values = settingsValues_;
+    settings_.gameFolder = folder;
+    settings_.SetParent(Hwnd());
+    settings_.DoModal();
+}
+
+CSkinButton& CSvtPatcherDlg::Button(int id) { return buttons_[LookIndex(id)]; }
+
+bool CSvtPatcherDlg::OnAButtonOrNotice(POINT cursor) const {
+    for (const CSkinButton& button : buttons_) {
+        RECT place{};
+        if (button.Hwnd() && GetWindowRect(button.Hwnd(), &place) && PtInRect(&place, cursor))
+            return true;
+    }
+    RECT notice{};
+    return GetWindowRect(Item(IDC_NOTICE_BROWSER), &notice) && PtInRect(&notice, cursor);
+}
+
+bool CSvtPatcherDlg::PreTranslateMessage(MSG& msg) {
+    switch (msg.message) {
+        case WM_LBUTTONDOWN:
+            if (!OnAButtonOrNotice(msg.pt) && !SettingsShown()) drag_.Start(msg.pt);
+            break;
+        case WM_LBUTTONUP:
+            drag_.Stop();
+            break;
+        case WM_MOUSEMOVE:
+            hover_.OnMouseMove(msg.pt);
+            break;
+        default:
+            break;
+    }
+    // Every queued message carries where the cursor was; the window follows it.
+    drag_.Follow(Hwnd(), msg.pt);
+    return false;
+}
+
+// Pixel places: dialog units differ with the system's fonts.
+void CSvtPatcherDlg::PlaceControls() {
+    for (int id : kPlacementOrder) {
+        const ButtonLook& look = kButtonLooks[LookIndex(id)];
+        SetWindowPos(Item(id), nullptr, look.x, look.y, look.width, look.height,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    }
+    SetWindowPos(Item(IDC_NOTICE_BROWSER), nullptr, kNoticePlace.left, kNoticePlace.top,
+                 kNoticePlace.right - kNoticePlace.left, kNoticePlace.bottom - kNoticePlace.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+void CSvtPatcherDlg::LoadButtonImages() {
+    for (int id : kImageOrder) {
+        const size_t index = LookIndex(id);
+        const ButtonLook& look = kButtonLooks[index];
+        CSkinButton& button = buttons_[index];
+        const int pictures[CSkinButton::kStateCount] = {look.normal, look.toggled, look.hover,
+                                                        look.toggledHover, look.disabled};
+        for (int state = 0; state < CSkinButton::kStateCount; ++state) {
+            if (!pictures[state]) continue;
+            CGdiPlusBitmapResource& image = buttonImages_[index * CSkinButton::kStateCount + state];
+            image.Load(pictures[state]);
+            button.images[state] = &image;
+        }
+        button.hasHoverImage = true;
+        if (id == IDC_BTN_START) EnableWindow(button.Hwnd(), FALSE);
     }
 }
 
@@ -225,11 +376,21 @@ void CSvtPatcherDlg::PaintPicture(HDC dc, POINT offset) {
     }
 }
 
+// A minimised window shows the application icon in the middle of its client area.
+void CSvtPatcherDlg::PaintIcon(HDC dc) {
+    RECT client{};
+    GetClientRect(Hwnd(), &client);
+    const int w = GetSystemMetrics(SM_CXICON), h = GetSystemMetrics(SM_CYICON);
+    SendMessageW(Hwnd(), WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    DrawIcon(dc, (client.right - w + 1) / 2, (client.bottom - h + 1) / 2, bigIcon_.get());
+}
+
 bool CSvtPatcherDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
         case WM_PAINT: {
             PaintDC dc(Hwnd());
             PaintPicture(dc.get());
+            if (IsIconic(Hwnd())) PaintIcon(dc.get());
             result = 0;
             return true;
         }
@@ -262,10 +423,9 @@ bool CSvtPatcherDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, L
             result = 0;
             return true;
         case WM_CTLCOLORSTATIC:
-            if (ReflectToControl(message, wParam, lParam, result)) return true;
-            [[fallthrough]];
         case WM_CTLCOLORBTN:
-            // Until the skinned controls draw themselves, they let the picture show through.
+            // The skinned controls answer for themselves; others let the picture show through.
+            if (ReflectToControl(message, wParam, lParam, result)) return true;
             SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
             result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
             return true;

@@ -11,8 +11,15 @@
 #include "framework/dialog.h"
 #include "framework/gdi.h"
 #include "framework/gdiplus_session.h"
+#include "settings/game_settings.h"
+#include "skin/gdiplus_bitmap.h"
 #include "skin/progress_ctrl.h"
+#include "skin/skin_button.h"
 #include "skin/skin_static.h"
+#include "ui/button_hover.h"
+#include "ui/notice_pane.h"
+#include "ui/option_pop_wnd.h"
+#include "ui/window_drag.h"
 #include "workflow/patch_run.h"
 #include "workflow/patch_window.h"
 
@@ -30,6 +37,9 @@ class CSvtPatcherDlg : public Dialog, private PatchWindow {
     explicit CSvtPatcherDlg(HWND parent = nullptr);
     ~CSvtPatcherDlg() override;
 
+    // Hover, its sound and dragging by the picture.
+    bool PreTranslateMessage(MSG& msg) override;
+
   protected:
     bool OnInitDialog() override;
     bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
@@ -45,6 +55,7 @@ class CSvtPatcherDlg : public Dialog, private PatchWindow {
     void ShowBar(int id, const BarState& bar) override;
     void EnableButton(int id, bool enable) override;
     void SetAutoStartSwitch(bool on) override;
+    void ShowNoticePage() override;
     int Ask(const std::string& text, UINT type) override;
     void DeliverPendingMessages() override;
     void QuitRun() override;
@@ -54,12 +65,21 @@ class CSvtPatcherDlg : public Dialog, private PatchWindow {
     void LookOfTexts();
     CMyProgressCtrl& Bar(int id) { return id == kIdFileBar ? bars_[0] : bars_[1]; }
 
+    void RunCommand(WORD id);
+    void OpenSettings();
+    bool SettingsShown() const;
+    bool OnAButtonOrNotice(POINT cursor) const;
+    CSkinButton& Button(int id);
+
     void AppendAboutItem();
+    void PlaceControls();
+    void LoadButtonImages();
     void SetIcons();
     void MakeLayered();
     void ColourProgressBars();
     void LoadPictures();
     void PaintPicture(HDC dc, POINT offset = {0, 0});
+    void PaintIcon(HDC dc);
 
     GdiplusSession gdiplus_;  // first in, last out: the pictures need it
     IconHandle bigIcon_;
@@ -71,7 +91,18 @@ class CSvtPatcherDlg : public Dialog, private PatchWindow {
     std::array<std::string, 5> texts_;
     std::array<CSkinStatic, 5> statics_;
     std::array<CMyProgressCtrl, 2> bars_;  // file bar 1020, overall bar 1021
-    bool autoStartOn_ = false;
+
+    // In the order the hover visits them: 1003, 1002, 1012, 1004, 1006, 1005, 1007, 1008, 1009,
+    // 1001, 1011.
+    std::array<CSkinButton, 11> buttons_;
+    // The buttons' pictures, five per button (normal, toggled, hover, toggled+hover, disabled).
+    std::array<CGdiPlusBitmapResource, 11 * CSkinButton::kStateCount> buttonImages_;
+    ButtonHover hover_;
+    WindowDrag drag_;
+
+    CExplorerNotice notice_;
+    COptionPopWnd settings_;
+    GameSettings settingsValues_;
     PatchRun run_;
 };
 

@@ -34,6 +34,7 @@ void PatchRun::BeginPatchRun() {
     run_.versions->ReadGameFolder();
     run_.downloads = std::make_unique<DownloadManager>();
     run_.gameArguments = BuildGameArguments(run_.ticket);
+    run_.window.ShowNoticePage();
     run_.downloads->SetUpStartState(run_.window.Handle(), patchHost_);
     for (int i = 0; i < kMessageCount; ++i) run_.messages[i] = std::string(Message(i));
     run_.versions->gameExeName = kGameExeName;
@@ -45,6 +46,10 @@ void PatchRun::BeginPatchRun() {
                   std::to_string(versions.clientVersion) + ", patcher " +
                   std::to_string(versions.patcherVersion) + ", auto-start " +
                   std::to_string(run_.autoStart) + ", server " + patchHost_);
+}
+
+std::string PatchRun::GameFolder() const {
+    return run_.versions ? run_.versions->gameFolder : std::string();
 }
 
 void PatchRun::Start() {

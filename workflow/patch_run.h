@@ -61,6 +61,10 @@ class PatchRun {
     void OnAutoStartCommand();
     void OnFileCheckCommand();
 
+    // The game folder the run works in (the settings command reads Config.ini there); empty
+    // before the preparation.
+    std::string GameFolder() const;
+
   private:
     void ManifestStep();
     void LogPlan();

@@ -37,6 +37,8 @@ class PatchWindow {
     virtual void ShowBar(int id, const BarState& bar) = 0;
     virtual void EnableButton(int id, bool enable) = 0;
     virtual void SetAutoStartSwitch(bool on) = 0;
+    // Loads the news page of the player's channel into the notice panel, once per run.
+    virtual void ShowNoticePage() {}
 
     // A message box owned by the window; returns the button pressed (IDOK, IDYES, IDNO).
     virtual int Ask(const std::string& text, UINT type) = 0;

@@ -106,6 +106,7 @@ LRESULT CALLBACK PictureParent::WindowProc(HWND hwnd, UINT message, WPARAM wPara
             self->DrawPicture(reinterpret_cast<HDC>(wParam));
             return 1;
         case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORBTN:
             if (ReflectToControl(reinterpret_cast<HWND>(lParam), message, wParam, lParam, result))
                 return result;
             break;

@@ -1,0 +1,111 @@
+#include "skin/skin_button.h"
+
+#include "framework/gdiplus_headers.h"
+#include "skin/mem_dc.h"
+
+namespace svt {
+
+namespace {
+
+RECT ClientRect(HWND hwnd) {
+    RECT rc{};
+    GetClientRect(hwnd, &rc);
+    return rc;
+}
+
+}  // namespace
+
+void CSkinButton::PreSubclassWindow() {
+    const LONG_PTR style = GetWindowLongPtrW(Hwnd(), GWL_STYLE);
+    SetWindowLongPtrW(Hwnd(), GWL_STYLE, (style & ~LONG_PTR{0x1F}) | BS_OWNERDRAW);
+    SetWindowPos(Hwnd(), nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool CSkinButton::PreTranslateMessage(MSG& msg) {
+    // An owner-drawn button reports a double click instead of a click: make it a second press.
+    if (msg.message == WM_LBUTTONDBLCLK) msg.message = WM_LBUTTONDOWN;
+    return false;
+}
+
+bool CSkinButton::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (message != WM_ERASEBKGND) return false;
+    // The surface covers the whole button; erasing first would only flicker.
+    result = 1;
+    return true;
+}
+
+bool CSkinButton::OnReflectedMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (message == WM_CTLCOLORBTN) {
+        Prepare(reinterpret_cast<HDC>(wParam));
+        result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+        return true;
+    }
+    if (message == WM_DRAWITEM) {
+        DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        result = TRUE;
+        return true;
+    }
+    return false;
+}
+
+void CSkinButton::CaptureBackground(int width, int height) {
+    HWND parent = GetParent(Hwnd());
+    RECT mine{};
+    GetWindowRect(Hwnd(), &mine);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&mine), 2);
+    WindowDC parentDc(parent);
+    background_.Create(parentDc.get(), width, height);
+    // The parent draws its picture into the surface when it can, painted on screen or not;
+    // otherwise its pixels on the screen are taken.
+    HDC surface = background_.dc.get();
+    POINT origin{};
+    SetViewportOrgEx(surface, -mine.left, -mine.top, &origin);
+    const bool printed =
+        SendMessageW(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(surface), PRF_CLIENT) != 0;
+    SetViewportOrgEx(surface, origin.x, origin.y, nullptr);
+    if (!printed)
+        BitBlt(surface, 0, 0, width, height, parentDc.get(), mine.left, mine.top, SRCCOPY);
+}
+
+void CSkinButton::Prepare(HDC queried) {
+    if (prepared_) return;
+    const RECT rc = ClientRect(Hwnd());
+    const int w = rc.right, h = rc.bottom;
+    CMyMemDC canvas(queried, &rc);
+    if (!background_.exists()) CaptureBackground(w, h);
+    {
+        Gdiplus::Graphics graphics(canvas.dc());
+        for (int state = kNormal; state < kStateCount; ++state) {
+            Surface& surface = surfaces_[state];
+            if (surface.exists()) continue;
+            if (state == kHover && !hasHoverImage) continue;
+            BitBlt(canvas, 0, 0, w, h, background_.dc.get(), 0, 0, SRCCOPY);
+            if (Gdiplus::Bitmap* image = images[state] ? images[state]->bitmap() : nullptr)
+                graphics.DrawImage(image, 0, 0, image->GetWidth(), image->GetHeight());
+            graphics.Flush(Gdiplus::FlushIntentionSync);
+            surface.Create(canvas, w, h);
+            BitBlt(surface.dc.get(), 0, 0, w, h, canvas, 0, 0, SRCCOPY);
+        }
+    }
+    // The canvas reaches the screen before DrawItem does: let it carry the current picture.
+    const bool disabled = !IsWindowEnabled(Hwnd());
+    if (surfaces_[StateToDraw(disabled)].exists())
+        BitBlt(canvas, 0, 0, w, h, surfaces_[StateToDraw(disabled)].dc.get(), 0, 0, SRCCOPY);
+    prepared_ = true;
+}
+
+CSkinButton::State CSkinButton::StateToDraw(bool disabled) const {
+    if (disabled && images[kDisabled]) return kDisabled;
+    if (hover) return toggled ? kToggledHover : kHover;
+    return toggled ? kToggled : kNormal;
+}
+
+void CSkinButton::DrawItem(const DRAWITEMSTRUCT& item) {
+    const Surface& surface = surfaces_[StateToDraw((item.itemState & ODS_DISABLED) != 0)];
+    if (!surface.exists()) return;  // a state never composed keeps the previous pixels
+    const RECT rc = ClientRect(Hwnd());
+    BitBlt(item.hDC, 0, 0, rc.right, rc.bottom, surface.dc.get(), 0, 0, SRCCOPY);
+}
+
+}  // namespace svt

@@ -1,0 +1,89 @@
+#include "ui/notice_pane.h"
+
+#include <mshtml.h>
+#include <oleauto.h>
+
+#include "framework/text.h"
+
+namespace svt {
+
+namespace {
+
+// Releases a COM pointer at the end of a scope.
+template <typename T>
+class ComRef {
+  public:
+    ComRef() = default;
+    ~ComRef() {
+        if (p_) p_->Release();
+    }
+    ComRef(const ComRef&) = delete;
+    ComRef& operator=(const ComRef&) = delete;
+    T* get() const { return p_; }
+    T** put() { return &p_; }
+    T* operator->() const { return p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    template <typename U>
+    bool As(REFIID iid, ComRef<U>& out) const {
+        return p_ && SUCCEEDED(p_->QueryInterface(iid, reinterpret_cast<void**>(out.put()))) && out;
+    }
+
+  private:
+    T* p_ = nullptr;
+};
+
+void SetText(HRESULT (STDMETHODCALLTYPE IHTMLStyle::*setter)(BSTR), IHTMLStyle* style,
+             const wchar_t* value) {
+    BSTR text = SysAllocString(value);
+    (style->*setter)(text);
+    SysFreeString(text);
+}
+
+}  // namespace
+
+const char* NoticePageName(const TicketParams& ticket) {
+    if (ticket.roviChannel) return "rolling3img_Rovi.html";
+    if (ticket.pelorixChannel) return "rolling3img_Pelorix.html";
+    if (ticket.vexorChannel) return "rolling3img_Vexor.html";
+    return "rolling3img.html";
+}
+
+std::string NoticeAddress(const std::string& patchHost, const TicketParams& ticket) {
+    return "http://" + patchHost + "/svtpatch/Notice/" + NoticePageName(ticket);
+}
+
+bool CExplorerNotice::Create(HWND panel, const wchar_t* clsid) {
+    browser_.onDocumentComplete = [this] { ApplyNoticePageStyle(); };
+    return browser_.Create(panel, clsid);
+}
+
+void CExplorerNotice::ShowNoticePage(const std::string& address) {
+    browser_.Navigate(Widen(address));
+}
+
+void CExplorerNotice::ApplyNoticePageStyle() {
+    ComRef<IDispatch> document;
+    *document.put() = browser_.Document();
+    ComRef<IHTMLDocument2> html;
+    if (!document.As(IID_IHTMLDocument2, html)) return;
+    ComRef<IHTMLElement> body;
+    if (FAILED(html->get_body(body.put())) || !body) return;
+    ComRef<IHTMLBodyElement> bodyElement;
+    if (!body.As(IID_IHTMLBodyElement, bodyElement)) return;
+    BSTR no = SysAllocString(L"no");
+    bodyElement->put_scroll(no);
+    SysFreeString(no);
+    ComRef<IHTMLStyle> style;
+    if (FAILED(body->get_style(style.put())) || !style) return;
+    VARIANT zero;
+    VariantInit(&zero);
+    zero.vt = VT_I4;
+    zero.lVal = 0;
+    style->put_marginTop(zero);
+    style->put_marginLeft(zero);
+    style->put_marginRight(zero);
+    style->put_marginBottom(zero);
+    SetText(&IHTMLStyle::put_overflow, style.get(), L"hidden");
+}
+
+}  // namespace svt

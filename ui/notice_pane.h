@@ -1,0 +1,37 @@
+// The news panel: the patch server's notice page of the player's channel in an embedded web
+// browser, stripped of its scroll bars and margins after every load.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "launch/launch_ticket.h"
+#include "framework/browser_host.h"
+
+namespace svt {
+
+// The web browser control's class.
+inline constexpr wchar_t kWebBrowserClsid[] = L"{8856F961-340A-11D0-A96B-00C04FD705A2}";
+
+// The page of the first channel whose flag is set: ROVI, Pelorix, Vexor, else the home page.
+const char* NoticePageName(const TicketParams& ticket);
+
+// "http://", the host, "/svtpatch/Notice/" and the page. The scheme is spelt out: a host with
+// a port ("127.0.0.1:8480") reads as a scheme of its own, and the browser never asks for it.
+std::string NoticeAddress(const std::string& patchHost, const TicketParams& ticket);
+
+class CExplorerNotice {
+  public:
+    // Hosts the browser (or another control class) in the panel's window. False when the
+    // control cannot be created; the panel then stays empty and every call does nothing.
+    bool Create(HWND panel, const wchar_t* clsid = kWebBrowserClsid);
+    void ShowNoticePage(const std::string& address);
+    // No scroll bars, no margins, no overflow; any failing step ends it quietly.
+    void ApplyNoticePageStyle();
+
+  private:
+    BrowserHost browser_;
+};
+
+}  // namespace svt
