@@ -36,7 +36,7 @@ bash "$source/tests/e2e/e2e_server.sh" start "$build" "$source" "$port" "$state"
 say "builds: $(ls "$state/history" | tr '\n' ' ')"
 key=$state/key/operator.pem
 echo "Signing the patch set with the demo's key ($key, made for the demo when the build was configured)"
-"$build/tools/sign/svt-sign" --key "$key" "$state/www" | sed 's/^/  /'
+"$build/tools/native/svt-sign" --key "$key" "$state/www" | sed 's/^/  /'
 say "served: http://127.0.0.1:$port/svtpatch/sorvanta/ ($(ls "$state/www/svtpatch/sorvanta" | tr '\n' ' '))"
 # Let the archives trickle so that the download can be watched.
 for archive in SORVANTA06002.zip SORVANTA06003.zip; do

@@ -39,7 +39,7 @@ start)
         "$(winepath -w "$state/history")" >"$state/publish.log" 2>&1 || { cat "$state/publish.log"; exit 1; }
     # Signed with the build's test key: keyless patchers pass the catalogue by, patchers built
     # with the key check every file against it.
-    "$build/tools/sign/svt-sign" --key "$build/tests/e2e/key/operator.pem" "$state/www" \
+    "$build/tools/native/svt-sign" --key "$build/tests/e2e/key/operator.pem" "$state/www" \
         >>"$state/publish.log" 2>&1 || { cat "$state/publish.log"; exit 1; }
     cp -a "$state/www" "$state/www.pristine"
 
