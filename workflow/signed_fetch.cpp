@@ -3,6 +3,8 @@
 // takes its files as they come.
 #include <windows.h>
 
+#include <utility>
+
 #include "download/download_manager.h"
 #include "framework/text.h"
 #include "framework/unique_handle.h"
@@ -18,8 +20,10 @@ namespace svt {
 
 namespace {
 
-// The newest catalogue version this client has accepted: an older catalogue is a replay.
+// The newest catalogue this client has accepted, by version and then by publish time: an older
+// catalogue is a replay.
 constexpr wchar_t kAcceptedCatalogueValue[] = L"CatalogueVersion";
+constexpr wchar_t kAcceptedPublishedValue[] = L"CataloguePublished";
 constexpr char kGameExe[] = "Sorvanta.exe";
 constexpr char kStagedGameExe[] = "Sorvanta.exe.new";
 
@@ -30,14 +34,20 @@ RegKey OpenClientKey() {
     return key;
 }
 
-// Records the version; false when it is below the one accepted before.
-bool AcceptCatalogueVersion(std::uint32_t version) {
+// Records the catalogue's version and publish time; false when it is older than the one accepted
+// before (a lower version, or the same version published earlier).
+bool AcceptCatalogueAge(const Catalogue& catalogue) {
     const RegKey key = OpenClientKey();
-    const std::optional<std::uint32_t> accepted =
+    const std::optional<std::uint32_t> version =
         QueryNumberValue(key.get(), kAcceptedCatalogueValue);
-    if (accepted && version < *accepted) return false;
-    if (!accepted || version > *accepted)
-        SetNumberValue(key.get(), kAcceptedCatalogueValue, version);
+    const std::uint32_t published =
+        QueryNumberValue(key.get(), kAcceptedPublishedValue).value_or(0);
+    const std::pair<std::uint32_t, std::uint32_t> age{catalogue.version, catalogue.published};
+    if (version && age < std::pair{*version, published}) return false;
+    if (!version || age > std::pair{*version, published}) {
+        SetNumberValue(key.get(), kAcceptedCatalogueValue, catalogue.version);
+        SetNumberValue(key.get(), kAcceptedPublishedValue, catalogue.published);
+    }
     return true;
 }
 
@@ -75,7 +85,7 @@ bool PatchRun::AcceptCatalogue() {
         fetched[i] = ReadAndDelete(local);
     }
     std::optional<Catalogue> catalogue = OpenSignedCatalogue(key, fetched[0], fetched[1]);
-    if (!catalogue || !AcceptCatalogueVersion(catalogue->version)) return false;
+    if (!catalogue || !AcceptCatalogueAge(*catalogue)) return false;
     catalogue_ = std::make_unique<Catalogue>(std::move(*catalogue));
     return true;
 }

@@ -1,5 +1,6 @@
 #include "tools/sign/tree_signing.h"
 
+#include <ctime>
 #include <fstream>
 
 #include "tools/sign/key_pair.h"
@@ -43,6 +44,7 @@ bool SignServedFolder(EVP_PKEY* key, const fs::path& served, std::string* summar
                       std::string* error) {
     Catalogue catalogue;
     if (!CatalogueOfTree(served, &catalogue, error)) return false;
+    catalogue.published = static_cast<std::uint32_t>(std::time(nullptr));
     const std::string text = FormatCatalogue(catalogue);
     const std::string signature = SignBytes(key, text);
     if (signature.empty()) {
