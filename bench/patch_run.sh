@@ -31,7 +31,7 @@ fail() {
 
 DEMO_KEY=$BUILD_DIR/demo/key/operator.pem
 for exe in app/patcher.exe patcher_demo.exe tools/svt-publish.exe tools/svt-ticket.exe \
-    tools/Sorvanta.exe tools/sign/svt-sign demo/key/operator.pem; do
+    tools/Sorvanta.exe tools/native/svt-sign demo/key/operator.pem; do
     [ -f "$BUILD_DIR/$exe" ] || fail "$BUILD_DIR/$exe not built"
 done
 [ -n "${WINEPREFIX:-}" ] || fail "no Wine prefix: run it through ./run bench"
@@ -95,7 +95,7 @@ publish_history() {
         cat "$WORK/publish.log" >&2
         fail "publishing failed"
     }
-    "$BUILD_DIR/tools/sign/svt-sign" --key "$DEMO_KEY" "$WORK/www" >>"$WORK/publish.log" 2>&1 ||
+    "$BUILD_DIR/tools/native/svt-sign" --key "$DEMO_KEY" "$WORK/www" >>"$WORK/publish.log" 2>&1 ||
         fail "signing failed"
 }
 

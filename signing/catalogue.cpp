@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::string_view kHeader = "svt-catalogue 1";
 constexpr std::string_view kVersionKey = "version ";
+constexpr std::string_view kPublishedKey = "published ";
 
 std::vector<std::string_view> Lines(std::string_view text) {
     std::vector<std::string_view> lines;
@@ -60,6 +61,7 @@ const CatalogueEntry* Catalogue::Find(std::string_view remoteName) const {
 std::string FormatCatalogue(const Catalogue& catalogue) {
     std::string text = std::string(kHeader) + "\n";
     text += std::string(kVersionKey) + std::to_string(catalogue.version) + "\n";
+    text += std::string(kPublishedKey) + std::to_string(catalogue.published) + "\n";
     for (const auto& [path, entry] : catalogue.files)
         text += std::to_string(entry.size) + " " + HexOf(entry.sha256) + " " + path + "\n";
     return text;
@@ -72,7 +74,13 @@ std::optional<Catalogue> ParseCatalogue(std::string_view text) {
         return std::nullopt;
     Catalogue catalogue;
     if (!ParseDecimal(lines[1].substr(kVersionKey.size()), &catalogue.version)) return std::nullopt;
-    for (std::size_t i = 2; i < lines.size(); ++i) {
+    std::size_t first = 2;
+    if (lines.size() > 2 && lines[2].substr(0, kPublishedKey.size()) == kPublishedKey) {
+        if (!ParseDecimal(lines[2].substr(kPublishedKey.size()), &catalogue.published))
+            return std::nullopt;
+        first = 3;
+    }
+    for (std::size_t i = first; i < lines.size(); ++i) {
         std::string path;
         CatalogueEntry entry;
         if (!ParseFileLine(lines[i], &path, &entry)) return std::nullopt;

@@ -4,6 +4,7 @@
 //
 //   svt-catalogue 1
 //   version 6003
+//   published 1786000000    (seconds since 1970 UTC; absent from catalogues of before, read as 0)
 //   <size> <sha256, 64 lower-case hex digits> <path below svtpatch/sorvanta/, "/" between folders>
 //
 // UTF-8, "\n" line ends, one file a line, ordered by path. The signature covers the text's exact
@@ -30,6 +31,9 @@ struct CatalogueEntry {
 
 struct Catalogue {
     std::uint32_t version = 0;
+    // When the set was published: tells apart two publishes of one version, so that the older
+    // cannot be replayed once the newer was accepted.
+    std::uint32_t published = 0;
     std::map<std::string, CatalogueEntry> files;  // by path
 
     // The entry of a remote name as the patcher asks for it ("patcher\patcher.zip",

@@ -31,12 +31,12 @@ ss -ltn 2>/dev/null | grep -q "127.0.0.1:$port " &&
 stop_server() { bash "$source/tests/e2e/e2e_server.sh" stop "$build" "$source" "$state" >/dev/null 2>&1 || true; }
 trap stop_server EXIT
 
-echo "Publishing the sample client history and starting the patch server"
-bash "$source/tests/e2e/e2e_server.sh" start "$build" "$source" "$port" "$state" >/dev/null
-say "builds: $(ls "$state/history" | tr '\n' ' ')"
 key=$state/key/operator.pem
-echo "Signing the patch set with the demo's key ($key, made for the demo when the build was configured)"
-"$build/tools/sign/svt-sign" --key "$key" "$state/www" | sed 's/^/  /'
+echo "Publishing the sample client history with the native svt-publish, signed with the demo's key"
+echo "  ($key, made for the demo when the build was configured), and starting the patch server"
+SVT_SIGNING_KEY=$key bash "$source/tests/e2e/e2e_server.sh" start "$build" "$source" "$port" "$state" >/dev/null
+say "builds: $(ls "$state/history" | tr '\n' ' ')"
+sed 's/^/  /' "$state/publish.log"
 say "served: http://127.0.0.1:$port/svtpatch/sorvanta/ ($(ls "$state/www/svtpatch/sorvanta" | tr '\n' ' '))"
 # Let the archives trickle so that the download can be watched.
 for archive in SORVANTA06002.zip SORVANTA06003.zip; do

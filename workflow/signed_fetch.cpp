@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "download/download_manager.h"
 #include "framework/text.h"
 #include "framework/unique_handle.h"
@@ -16,9 +18,11 @@ namespace svt {
 
 namespace {
 
-// The newest catalogue version this client has accepted: an older catalogue is a replay.
+// The newest catalogue this client has accepted, by version and then by publish time: an older
+// catalogue is a replay.
 constexpr wchar_t kAcceptedCatalogueValue[] = L"CatalogueVersion";
 constexpr const char* kGameExe = kGameExeName;
+constexpr wchar_t kAcceptedPublishedValue[] = L"CataloguePublished";
 constexpr char kStagedGameExe[] = "Sorvanta.exe.new";
 
 RegKey OpenClientKey(const std::wstring& registryPath) {
@@ -28,14 +32,20 @@ RegKey OpenClientKey(const std::wstring& registryPath) {
     return key;
 }
 
-// Records the version; false when it is below the one accepted before.
-bool AcceptCatalogueVersion(const std::wstring& registryPath, std::uint32_t version) {
+// Records the catalogue's version and publish time; false when it is older than the one accepted
+// before (a lower version, or the same version published earlier).
+bool AcceptCatalogueAge(const std::wstring& registryPath, const Catalogue& catalogue) {
     const RegKey key = OpenClientKey(registryPath);
-    const std::optional<std::uint32_t> accepted =
+    const std::optional<std::uint32_t> version =
         QueryNumberValue(key.get(), kAcceptedCatalogueValue);
-    if (accepted && version < *accepted) return false;
-    if (!accepted || version > *accepted)
-        SetNumberValue(key.get(), kAcceptedCatalogueValue, version);
+    const std::uint32_t published =
+        QueryNumberValue(key.get(), kAcceptedPublishedValue).value_or(0);
+    const std::pair<std::uint32_t, std::uint32_t> age{catalogue.version, catalogue.published};
+    if (version && age < std::pair{*version, published}) return false;
+    if (!version || age > std::pair{*version, published}) {
+        SetNumberValue(key.get(), kAcceptedCatalogueValue, catalogue.version);
+        SetNumberValue(key.get(), kAcceptedPublishedValue, catalogue.published);
+    }
     return true;
 }
 
@@ -79,8 +89,8 @@ bool SignedFetch::AcceptCatalogue() {
         fetched[i] = ReadAndDelete(local);
     }
     std::optional<Catalogue> catalogue = OpenSignedCatalogue(key, fetched[0], fetched[1]);
-    if (!catalogue || !AcceptCatalogueVersion(run_.setup.registryPath, catalogue->version)) {
-        run_.log.Line("catalogue refused: its signature or version");
+    if (!catalogue || !AcceptCatalogueAge(run_.setup.registryPath, *catalogue)) {
+        run_.log.Line("catalogue refused: its signature or age");
         return false;
     }
     run_.log.Line("catalogue " + std::to_string(catalogue->version) + " accepted");

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The patch server of the end-to-end tests: a sample client history published with svt-publish
-# and signed with the build's test key, served by nginx on the build's patch server port, with a
+# The patch server of the end-to-end tests: a sample client history published with the native
+# svt-publish and signed with the build's test key, served by nginx on the build's patch server port, with a
 # side door to the fault-injecting test server. A test makes a file fail by creating a marker
 # below www/faults/:
 #   www/faults/cut/svtpatch/sorvanta/NAME    the body stops after 200,000 bytes
@@ -11,6 +11,7 @@
 #   e2e_server.sh start BUILD_DIR SOURCE_DIR PORT [STATE_DIR]
 #   e2e_server.sh stop BUILD_DIR SOURCE_DIR [STATE_DIR]
 # STATE_DIR (default BUILD_DIR/e2e) holds the history, the served tree and the servers' files.
+# SVT_SIGNING_KEY names another key to sign with (the demo's).
 set -euo pipefail
 action=$1 build=$2 source=$3
 if [ "$action" = start ]; then state=${5:-$build/e2e}; else state=${4:-$build/e2e}; fi
@@ -34,13 +35,11 @@ start)
         touch "$state/history/.complete"
     fi
     rm -rf "$state/www"
-    wine "$build/tools/svt-publish.exe" --output "$(winepath -w "$state/www")" \
-        --patcher "$(winepath -w "$build/app/patcher.exe")" --patcher-version 1 \
-        "$(winepath -w "$state/history")" >"$state/publish.log" 2>&1 || { cat "$state/publish.log"; exit 1; }
-    # Signed with the build's test key: keyless patchers pass the catalogue by, patchers built
-    # with the key check every file against it.
-    "$build/tools/sign/svt-sign" --key "$build/tests/e2e/key/operator.pem" "$state/www" \
-        >>"$state/publish.log" 2>&1 || { cat "$state/publish.log"; exit 1; }
+    # Published natively and signed in the same step with the build's test key: keyless patchers
+    # pass the catalogue by, patchers built with the key check every file against it.
+    "$build/tools/native/svt-publish" --output "$state/www" --patcher "$build/app/patcher.exe" \
+        --patcher-version 1 --sign "${SVT_SIGNING_KEY:-$build/tests/e2e/key/operator.pem}" "$state/history" \
+        >"$state/publish.log" 2>&1 || { cat "$state/publish.log"; exit 1; }
     cp -a "$state/www" "$state/www.pristine"
 
     rm -f "$state/fault.port"

@@ -125,7 +125,7 @@ void ServedTreeChange::Fault(const wchar_t* mode, const std::wstring& name) {
 bool ServedTreeChange::Resign() {
     Backup(kCatalogue);
     Backup(kCatalogueSignature);
-    const std::string sign = HostPath(test::BuildPath(L"tools\\sign\\svt-sign"));
+    const std::string sign = HostPath(test::BuildPath(L"tools\\native\\svt-sign"));
     const std::string key = HostPath(test::BuildPath(L"tests\\e2e\\key\\operator.pem"));
     const std::string www = HostPath(E2ePath(L"www"));
     return RunHostCommand("'" + sign + "' --key '" + key + "' '" + www + "' >/dev/null");

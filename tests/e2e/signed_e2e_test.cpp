@@ -193,6 +193,11 @@ TEST(SignedPatchSetTest, MissingForgedOrReplayedCatalogueEndsTheRunBeforeAnythin
          }},
         {"older than the one accepted before",
          [](ServedTreeChange&, SignedClient& c) { c.SetRegistry(L"CatalogueVersion", 6004); }},
+        {"the same version published before the one accepted",
+         [](ServedTreeChange&, SignedClient& c) {
+             c.SetRegistry(L"CatalogueVersion", 6003);
+             c.SetRegistry(L"CataloguePublished", 4000000000u);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -8,11 +8,14 @@ namespace {
 
 const std::string kDigest(64, 'a');
 
-std::string Text(const std::string& body) { return "svt-catalogue 1\nversion 6003\n" + body; }
+std::string Text(const std::string& body) {
+    return "svt-catalogue 1\nversion 6003\npublished 1786000000\n" + body;
+}
 
 TEST(CatalogueTextTest, FormatAndParseRoundTripAndRemoteNamesFindTheirEntry) {
     Catalogue catalogue;
     catalogue.version = 6003;
+    catalogue.published = 1786000000;
     catalogue.files["package/DATA/맵/초원 1.map"] = {5, *DigestFromHex(kDigest)};
     catalogue.files["patcher/patcher.zip"] = {0, {}};
     const std::string text = FormatCatalogue(catalogue);
@@ -21,11 +24,22 @@ TEST(CatalogueTextTest, FormatAndParseRoundTripAndRemoteNamesFindTheirEntry) {
     const std::optional<Catalogue> parsed = ParseCatalogue(text);
     ASSERT_TRUE(parsed.has_value());
     EXPECT_EQ(parsed->version, 6003u);
+    EXPECT_EQ(parsed->published, 1786000000u);
     ASSERT_NE(parsed->Find("package\\DATA\\맵\\초원 1.map"), nullptr);
     EXPECT_EQ(parsed->Find("package\\DATA\\맵\\초원 1.map")->size, 5u);
     EXPECT_NE(parsed->Find("patcher\\patcher.zip"), nullptr);
     EXPECT_EQ(parsed->Find("patcher\\PATCHER.zip"), nullptr);
     EXPECT_EQ(parsed->Find("Update.ini"), nullptr);
+}
+
+// Catalogues signed before the publish time was added still read; they count as published at 0.
+TEST(CatalogueTextTest, ACatalogueWithoutItsPublishTimeReadsAsPublishedAtZero) {
+    const std::optional<Catalogue> parsed =
+        ParseCatalogue("svt-catalogue 1\nversion 6003\n5 " + kDigest + " a\n");
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->version, 6003u);
+    EXPECT_EQ(parsed->published, 0u);
+    EXPECT_NE(parsed->Find("a"), nullptr);
 }
 
 TEST(CatalogueTextTest, AnythingButTheWrittenFormIsRefused) {
@@ -36,6 +50,10 @@ TEST(CatalogueTextTest, AnythingButTheWrittenFormIsRefused) {
         "svt-catalogue 1\nversion 06003\n",
         "svt-catalogue 1\nversion 6003",        // last line not ended
         "svt-catalogue 1\r\nversion 6003\r\n",  // other line ends
+        "svt-catalogue 1\nversion 6003\npublished\n",
+        "svt-catalogue 1\nversion 6003\npublished 01\n",
+        "svt-catalogue 1\nversion 6003\npublished 4294967296\n",  // above 32 bits
+        "svt-catalogue 1\nversion 6003\npublished 1\npublished 2\n",
     };
     for (const char* text : kBad) EXPECT_FALSE(ParseCatalogue(text).has_value()) << text;
     const std::string kBadLines[] = {

@@ -1,11 +1,11 @@
 // One complete client build: the files of a version folder, named relative to that folder.
 #pragma once
 
-#include <windows.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "tools/publish/name_text.h"
 
 namespace svt::publish {
 
@@ -13,7 +13,6 @@ struct ClientFile {
     std::string name;  // relative, backslash-separated, UTF-8: "DATA\\map\\a.dat"
     std::wstring key;  // the name folded to upper case: equal keys name one file on the client
     std::uint64_t size = 0;
-    FILETIME lastWrite{};
 };
 
 struct ClientBuild {
@@ -21,9 +20,6 @@ struct ClientBuild {
     std::wstring folder;            // full path
     std::vector<ClientFile> files;  // ordered by key
 };
-
-// The upper-case form under which a client's file system matches names.
-std::wstring FoldName(const std::string& name);
 
 // Lists every file below `folder` except thumbnail caches (Thumbs.db), ordered by key. Fails with
 // `error` when a folder cannot be read or when two names differ only in case (a client could not

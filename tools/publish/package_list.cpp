@@ -1,7 +1,5 @@
 #include "tools/publish/package_list.h"
 
-#include <windows.h>
-
 #include "framework/text.h"
 
 namespace svt::publish {
@@ -12,22 +10,6 @@ std::string ListName(const std::string& relativeName) {
         if (c == '/') c = '\\';
     }
     return name;
-}
-
-bool ToKoreanBytes(const std::string& utf8, std::string* bytes) {
-    bytes->clear();
-    if (utf8.empty()) return true;
-    const std::wstring wide = Widen(utf8);
-    BOOL usedDefault = FALSE;
-    const int n =
-        WideCharToMultiByte(kKoreanCodePage, WC_NO_BEST_FIT_CHARS, wide.c_str(),
-                            static_cast<int>(wide.size()), nullptr, 0, nullptr, &usedDefault);
-    if (n <= 0 || usedDefault) return false;
-    bytes->assign(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(kKoreanCodePage, WC_NO_BEST_FIT_CHARS, wide.c_str(),
-                        static_cast<int>(wide.size()), bytes->data(), n, nullptr, &usedDefault);
-    // A character that converts to something else would name another file on the client.
-    return !usedDefault && FromCodePage(*bytes, kKoreanCodePage) == utf8;
 }
 
 bool FormatListLine(const ListEntry& entry, std::string* line, std::string* error) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/publish/name_text.h"
+
 namespace svt::publish {
 
 // The patcher reads at most 254 characters of a line, the line break included.
@@ -23,9 +25,6 @@ struct ListEntry {
 
 // The list's form of a name: a leading backslash, backslashes between folders.
 std::string ListName(const std::string& relativeName);
-
-// UTF-8 to CP949 without substitutions; false when a character has no CP949 form.
-bool ToKoreanBytes(const std::string& utf8, std::string* bytes);
 
 // The entry's line without its line break, or false with the reason the list cannot carry it:
 // a comma or a line break in the name, a character outside CP949, a size of 4 GiB or more,

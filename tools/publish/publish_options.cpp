@@ -49,6 +49,8 @@ bool ApplyOption(const std::string& name, const std::string& value, PublishOptio
         options->output = Widen(value);
     } else if (name == "--patcher") {
         options->patcherExe = Widen(value);
+    } else if (name == "--sign") {
+        options->signingKey = value;
     } else if (name == "--game-code") {
         if (!IsFitGameCode(value)) {
             *error =
@@ -72,8 +74,8 @@ bool ApplyOption(const std::string& name, const std::string& value, PublishOptio
 
 bool ParseOptions(const std::vector<std::string>& args, PublishOptions* options,
                   std::string* error) {
-    static const char* const kValued[] = {"--output", "--patcher", "--game-code", "--check-version",
-                                          "--patcher-version"};
+    static const char* const kValued[] = {"--output",        "--patcher",         "--game-code",
+                                          "--check-version", "--patcher-version", "--sign"};
     std::vector<std::string> positional;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--help" || args[i] == "-h" || args[i] == "/?") {
@@ -137,6 +139,9 @@ options:
   --patcher FILE          the patcher.exe to serve for the self-update
                           (required when --patcher-version is above 0)
   --game-code TEXT        GAMECODE of the manifest (default SORVANTA)
+  --sign KEYFILE          also write the signed catalogue (Catalogue.txt and .sig in
+                          DIR/svtpatch/sorvanta) with the private key of svt-sign --new-key;
+                          the key is read first: if it is unusable nothing is written
   --help                  this text
 
 Files deleted from one build to the next cannot be expressed: a patch archive only

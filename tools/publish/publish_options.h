@@ -15,6 +15,7 @@ struct PublishOptions {
     std::optional<std::uint32_t> checkVersion;  // empty: decided from the builds
     std::uint32_t patcherVersion = 0;
     std::string gameCode = "SORVANTA";
+    std::string signingKey;  // empty: no catalogue written
     bool help = false;
 };
 

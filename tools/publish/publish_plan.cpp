@@ -23,9 +23,9 @@ bool CheckFolders(const PublishOptions& options, std::string* error) {
                  " lies inside the input folder; choose one outside it";
         return false;
     }
-    if (IsSameOrInside(options.input, options.output + L"\\svtpatch")) {
+    if (IsSameOrInside(options.input, JoinPath(options.output, L"svtpatch"))) {
         *error = "the input folder lies inside the tree this publish replaces (" +
-                 Narrow(options.output) + "\\svtpatch)";
+                 Narrow(JoinPath(options.output, L"svtpatch")) + ")";
         return false;
     }
     return true;

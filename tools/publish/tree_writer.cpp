@@ -1,7 +1,5 @@
 #include "tools/publish/tree_writer.h"
 
-#include <windows.h>
-
 #include "framework/text.h"
 #include "tools/publish/file_system.h"
 #include "tools/publish/notice_pages.h"
@@ -24,7 +22,7 @@ bool WriteArchive(const PublishPlan& plan, const VersionStep& step, const std::w
     }
     const std::string name = ArchiveName(step.to);
     ZipWriter zip;
-    if (!zip.Create(folder + L"\\" + Widen(name), error)) return false;
+    if (!zip.Create(JoinPath(folder, Widen(name)), error)) return false;
     for (const ClientFile& file : step.changed) {
         if (!zip.AddFile(PathOf(*build, file), file.name, error)) return false;
     }
@@ -38,10 +36,10 @@ bool WritePackage(const PublishPlan& plan, const std::wstring& folder, std::stri
                   std::string* error) {
     const ClientBuild& newest = plan.builds.back();
     for (const ClientFile& file : newest.files) {
-        if (!CopyFileTo(PathOf(newest, file), folder + L"\\" + Widen(file.name)))
+        if (!CopyFileTo(PathOf(newest, file), PathBelow(folder, file.name)))
             return Fail(error, "cannot copy " + file.name + " into the package folder");
     }
-    if (!WriteWholeFile(folder + L"\\PackageInfo.txt", plan.packageList))
+    if (!WriteWholeFile(JoinPath(folder, L"PackageInfo.txt"), plan.packageList))
         return Fail(error, "cannot write PackageInfo.txt");
     *log += "  package: " + std::to_string(newest.files.size()) + " files of build " +
             std::to_string(newest.version) + " and PackageInfo.txt\n";
@@ -57,7 +55,7 @@ bool WritePatcherArchives(const PublishPlan& plan, const std::wstring& folder, s
                                                {"patch4st.zip", "patch4st.exe"}};
     for (const auto& [archive, entry] : kArchives) {
         ZipWriter zip;
-        if (!zip.Create(folder + L"\\" + Widen(archive), error) ||
+        if (!zip.Create(JoinPath(folder, Widen(archive)), error) ||
             !zip.AddFile(plan.patcherExe, entry, error) || !zip.Finish(error)) {
             return false;
         }
@@ -73,11 +71,12 @@ bool WriteSorvantaFolder(const PublishPlan& plan, const std::wstring& folder, st
     for (const VersionStep& step : plan.steps) {
         if (!step.changed.empty() && !WriteArchive(plan, step, folder, log, error)) return false;
     }
-    if (!WritePackage(plan, folder + L"\\package", log, error)) return false;
-    if (!CopyFileTo(PathOf(plan.builds.back(), plan.gameExe), folder + L"\\" + Widen(kGameExeName)))
+    if (!WritePackage(plan, JoinPath(folder, L"package"), log, error)) return false;
+    if (!CopyFileTo(PathOf(plan.builds.back(), plan.gameExe),
+                    JoinPath(folder, Widen(kGameExeName))))
         return Fail(error, std::string("cannot copy ") + kGameExeName);
-    if (!WritePatcherArchives(plan, folder + L"\\patcher", log, error)) return false;
-    if (!WriteWholeFile(folder + L"\\Update.ini", FormatManifest(plan.manifest)))
+    if (!WritePatcherArchives(plan, JoinPath(folder, L"patcher"), log, error)) return false;
+    if (!WriteWholeFile(JoinPath(folder, L"Update.ini"), FormatManifest(plan.manifest)))
         return Fail(error, "cannot write Update.ini");
     return true;
 }
@@ -87,11 +86,11 @@ bool SwapIn(const std::wstring& fresh, const std::wstring& target, std::string* 
     const std::wstring previous = target + L".old";
     if (!RemoveTree(previous)) return Fail(error, "cannot remove " + Narrow(previous));
     const bool hadOld = IsFolder(target);
-    if (hadOld && !MoveFileExW(target.c_str(), previous.c_str(), 0))
+    if (hadOld && !MovePath(target, previous))
         return Fail(error, "cannot move the old " + Narrow(target) + " aside");
-    if (!MoveFileExW(fresh.c_str(), target.c_str(), 0)) {
+    if (!MovePath(fresh, target)) {
         const bool failed = Fail(error, "cannot move the new tree into " + Narrow(target));
-        if (hadOld) MoveFileExW(previous.c_str(), target.c_str(), 0);
+        if (hadOld) MovePath(previous, target);
         return failed;
     }
     RemoveTree(previous);
@@ -100,7 +99,7 @@ bool SwapIn(const std::wstring& fresh, const std::wstring& target, std::string* 
 
 bool WriteNoticePages(const PublishPlan& plan, const std::wstring& folder, std::string* error) {
     for (const NoticePage& page : MakeNoticePages(plan.manifest.serverVersion)) {
-        if (!WriteWholeFile(folder + L"\\" + Widen(page.fileName), page.html))
+        if (!WriteWholeFile(JoinPath(folder, Widen(page.fileName)), page.html))
             return Fail(error, "cannot write " + page.fileName);
     }
     return true;
@@ -108,12 +107,13 @@ bool WriteNoticePages(const PublishPlan& plan, const std::wstring& folder, std::
 
 }  // namespace
 
-bool WritePublishedTree(const PublishPlan& plan, const std::wstring& output, std::string* log,
-                        std::string* error) {
-    const std::wstring root = FullPath(output) + L"\\svtpatch";
-    const std::wstring target = root + L"\\sorvanta";
+bool WritePublishedTree(const PublishPlan& plan, const std::wstring& output, TreeSigner* signer,
+                        std::string* log, std::string* error) {
+    const std::wstring root = JoinPath(FullPath(output), L"svtpatch");
+    const std::wstring target = JoinPath(root, L"sorvanta");
     const std::wstring fresh = target + L".new";
-    if (!WriteSorvantaFolder(plan, fresh, log, error)) {
+    if (!WriteSorvantaFolder(plan, fresh, log, error) ||
+        (signer && !signer->Sign(fresh, log, error))) {
         RemoveTree(fresh);
         return false;
     }
@@ -121,7 +121,7 @@ bool WritePublishedTree(const PublishPlan& plan, const std::wstring& output, std
         RemoveTree(fresh);
         return false;
     }
-    if (!WriteNoticePages(plan, root + L"\\Notice", error)) return false;
+    if (!WriteNoticePages(plan, JoinPath(root, L"Notice"), error)) return false;
     *log += "  Notice: rolling3img.html and the pages of the partner channels\n";
     return true;
 }

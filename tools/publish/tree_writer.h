@@ -8,11 +8,13 @@
 #include <string>
 
 #include "tools/publish/publish_plan.h"
+#include "tools/publish/tree_signer.h"
 
 namespace svt::publish {
 
-// Lines for the operator about what was written go to `log`.
-bool WritePublishedTree(const PublishPlan& plan, const std::wstring& output, std::string* log,
-                        std::string* error);
+// Lines for the operator about what was written go to `log`. With a `signer`, the new folder is
+// signed before it is swapped in, so the served tree never goes without its catalogue.
+bool WritePublishedTree(const PublishPlan& plan, const std::wstring& output, TreeSigner* signer,
+                        std::string* log, std::string* error);
 
 }  // namespace svt::publish

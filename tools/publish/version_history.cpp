@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "framework/text.h"
-#include "framework/unique_handle.h"
+#include "tools/publish/file_system.h"
 
 namespace svt::publish {
 
@@ -11,17 +11,14 @@ namespace {
 
 bool ListVersionFolders(const std::wstring& input, std::vector<std::wstring>* names,
                         std::string* error) {
-    WIN32_FIND_DATAW data;
-    FindHandle find(FindFirstFileW((input + L"\\*").c_str(), &data));
-    if (!find) {
+    std::vector<FolderEntry> entries;
+    if (!ListFolder(input, &entries)) {
         *error = "cannot read the input folder " + Narrow(input);
         return false;
     }
-    do {
-        const std::wstring name = data.cFileName;
-        if (name == L"." || name == L"..") continue;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) names->push_back(name);
-    } while (FindNextFileW(find.get(), &data));
+    for (const FolderEntry& entry : entries) {
+        if (entry.folder) names->push_back(entry.name);
+    }
     return true;
 }
 
@@ -63,7 +60,7 @@ bool LoadHistory(const std::wstring& input, std::vector<ClientBuild>* builds, st
     for (const std::wstring& name : names) {
         ClientBuild build;
         if (!ParseVersionName(name, &build.version, error)) return false;
-        build.folder = input + L"\\" + name;
+        build.folder = JoinPath(input, name);
         if (!ScanBuildFolder(build.folder, &build.files, error)) return false;
         builds->push_back(std::move(build));
     }

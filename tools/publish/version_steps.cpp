@@ -1,27 +1,20 @@
 #include "tools/publish/version_steps.h"
 
-#include <windows.h>
-
 #include <algorithm>
 #include <vector>
 
 #include "framework/text.h"
-#include "framework/unique_handle.h"
+#include "tools/publish/file_system.h"
 
 namespace svt::publish {
 
 namespace {
 
-constexpr DWORD kCompareChunk = 1 << 20;
+constexpr size_t kCompareChunk = 1 << 20;
 
-FileHandle OpenForReading(const std::wstring& path) {
-    return FileHandle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-}
-
-bool ReadChunk(HANDLE file, std::vector<char>& buffer, DWORD* got) {
-    *got = 0;
-    return ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), got, nullptr) != 0;
+bool ReadChunk(FILE* file, std::vector<char>& buffer, size_t* got) {
+    *got = std::fread(buffer.data(), 1, buffer.size(), file);
+    return *got == buffer.size() || !std::ferror(file);
 }
 
 bool StepBetween(const ClientBuild& from, const ClientBuild& to, VersionStep* step,
@@ -46,20 +39,22 @@ bool StepBetween(const ClientBuild& from, const ClientBuild& to, VersionStep* st
 }  // namespace
 
 bool SameContent(const std::wstring& a, const std::wstring& b, bool* same, std::string* error) {
-    FileHandle fa = OpenForReading(a);
-    FileHandle fb = OpenForReading(b);
+    OwnedFile fa = OpenForReading(a);
+    OwnedFile fb = OpenForReading(b);
     if (!fa || !fb) {
         *error = "cannot read " + Narrow(fa ? b : a);
         return false;
     }
     std::vector<char> bufferA(kCompareChunk), bufferB(kCompareChunk);
     for (;;) {
-        DWORD gotA = 0, gotB = 0;
+        size_t gotA = 0, gotB = 0;
         if (!ReadChunk(fa.get(), bufferA, &gotA) || !ReadChunk(fb.get(), bufferB, &gotB)) {
             *error = "cannot read " + Narrow(a) + " or " + Narrow(b);
             return false;
         }
-        if (gotA != gotB || !std::equal(bufferA.begin(), bufferA.begin() + gotA, bufferB.begin())) {
+        if (gotA != gotB ||
+            !std::equal(bufferA.begin(), bufferA.begin() + static_cast<std::ptrdiff_t>(gotA),
+                        bufferB.begin())) {
             *same = false;
             return true;
         }

@@ -1,9 +1,8 @@
-#include "tools/publish/file_system.h"
-
 #include <windows.h>
 
 #include "framework/text.h"
 #include "framework/unique_handle.h"
+#include "tools/publish/file_system.h"
 
 namespace svt::publish {
 
@@ -15,6 +14,8 @@ std::wstring ParentOf(const std::wstring& path) {
     const size_t cut = path.find_last_of(L"\\/");
     return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut);
 }
+
+constexpr unsigned long kEarliestDosDate = (1 << 5 | 1) << 16;  // 1980-01-01 00:00
 
 }  // namespace
 
@@ -49,6 +50,23 @@ bool IsFile(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool ListFolder(const std::wstring& folder, std::vector<FolderEntry>* entries) {
+    entries->clear();
+    WIN32_FIND_DATAW data;
+    FindHandle find(FindFirstFileW((folder + L"\\*").c_str(), &data));
+    if (!find) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        FolderEntry entry;
+        entry.name = name;
+        entry.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        entry.size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+        entries->push_back(std::move(entry));
+    } while (FindNextFileW(find.get(), &data));
+    return true;
+}
+
 bool CreateFolders(const std::wstring& path) {
     if (path.empty() || IsFolder(path)) return true;
     const std::wstring parent = ParentOf(path);
@@ -61,16 +79,14 @@ bool RemoveTree(const std::wstring& path) {
     if (attributes == INVALID_FILE_ATTRIBUTES) return true;
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return DeleteFileW(path.c_str()) != 0;
-    WIN32_FIND_DATAW data;
-    FindHandle find(FindFirstFileW((path + L"\\*").c_str(), &data));
-    if (find) {
-        do {
-            const std::wstring name = data.cFileName;
-            if (name != L"." && name != L"..") RemoveTree(path + L"\\" + name);
-        } while (FindNextFileW(find.get(), &data));
-    }
-    find.reset();
+    std::vector<FolderEntry> entries;
+    ListFolder(path, &entries);
+    for (const FolderEntry& entry : entries) RemoveTree(path + L"\\" + entry.name);
     return RemoveDirectoryW(path.c_str()) != 0;
+}
+
+bool MovePath(const std::wstring& from, const std::wstring& to) {
+    return MoveFileExW(from.c_str(), to.c_str(), 0) != 0;
 }
 
 bool WriteWholeFile(const std::wstring& path, std::string_view bytes) {
@@ -86,6 +102,24 @@ bool WriteWholeFile(const std::wstring& path, std::string_view bytes) {
 
 bool CopyFileTo(const std::wstring& source, const std::wstring& target) {
     return CreateFolders(ParentOf(target)) && CopyFileW(source.c_str(), target.c_str(), FALSE);
+}
+
+OwnedFile OpenForReading(const std::wstring& path) {
+    return OwnedFile(_wfopen(path.c_str(), L"rb"));
+}
+
+bool ModifiedDosDate(const std::wstring& path, unsigned long* dosDate) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    FILETIME local;
+    WORD date = 0, time = 0;
+    if (!FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) ||
+        !FileTimeToDosDateTime(&local, &date, &time)) {
+        *dosDate = kEarliestDosDate;
+        return true;
+    }
+    *dosDate = (static_cast<unsigned long>(date) << 16) | time;
+    return true;
 }
 
 std::string LastErrorText() {
