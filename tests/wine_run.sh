@@ -3,8 +3,8 @@
 #
 # Under load a Wine process very rarely hangs before the program's main() runs, or after the
 # program has finished. Those two hangs, and only they, are handled here:
-#   - no GoogleTest output within the start limit: the process never started; it is ended and
-#     started once more;
+#   - no GoogleTest output within the start limit, or an exit with an error before any
+#     GoogleTest output: the process never started; it is ended and started once more;
 #   - the closing "[==========] ... ran." line printed, but no exit within the exit limit: the
 #     process is ended and the result is the one GoogleTest printed.
 # A test that fails is never run again: its exit code is passed on as it is.
@@ -52,12 +52,17 @@ attempt() {
     done
     wait "$pid"
     status=$?
+    if [ "$status" -ne 0 ] && ! started; then
+        echo "wine_run: $1 ended with $status before GoogleTest printed a line: the start failed" >&2
+        return 1
+    fi
     return 0
 }
 
 status=1
 if ! attempt "$@"; then
     echo "wine_run: starting $1 once more" >&2
-    attempt "$@" || status=1
+    status=1
+    attempt "$@" || :
 fi
 exit "$status"
