@@ -1,5 +1,6 @@
 #include "workflow/patch_run.h"
 
+#include "archive/stage_sweep.h"
 #include "download/download_manager.h"
 #include "download/transfer_notify.h"
 #include "framework/text.h"
@@ -54,7 +55,12 @@ std::string PatchRun::GameFolder() const {
 
 void PatchRun::Start() {
     const std::string& folder = run_.versions->gameFolder;
-    if (!folder.empty()) SetCurrentDirectoryW(Widen(folder).c_str());
+    if (!folder.empty()) {
+        SetCurrentDirectoryW(Widen(folder).c_str());
+        // A patcher killed while writing left its stage files; this one writes none yet.
+        if (const std::size_t swept = SweepStageFiles(Widen(folder)))
+            run_.log.Line("removed " + std::to_string(swept) + " stage files left by a killed run");
+    }
     run_.Refresh();
     PostMessageW(run_.window.Handle(), WM_PATCH_CONNECT, 0, 0);
 }
@@ -244,7 +250,7 @@ void PatchRun::OnTransferNotify(WPARAM code, LPARAM value) {
 
 // --- Applying and completion -----------------------------------------------------------------
 
-bool PatchRun::ExtractPendingArchives() {
+PatchRun::Applied PatchRun::ExtractPendingArchives() {
     std::vector<std::string> planArchives;
     bool patching = false;
     if (run_.versions) {
@@ -265,13 +271,18 @@ bool PatchRun::ExtractPendingArchives() {
         svt::ExtractPendingArchives(transfers_.archives(), patching, planArchives, hooks);
     run_.extracting = false;
     RunDeferredClose();
-    bool complete = true;
+    Applied applied = Applied::kAll;
     for (const ArchiveOutcome& outcome : outcomes) {
         run_.log.Line("applied " + outcome.name +
-                      (outcome.complete ? ": complete" : ": INCOMPLETE"));
-        complete = complete && outcome.complete;
+                      (outcome.complete     ? ": complete"
+                       : outcome.outOfSpace ? ": INCOMPLETE, out of space"
+                                            : ": INCOMPLETE"));
+        if (outcome.outOfSpace)
+            applied = Applied::kOutOfSpace;
+        else if (!outcome.complete && applied == Applied::kAll)
+            applied = Applied::kIncomplete;
     }
-    return complete;
+    return applied;
 }
 
 // A close or cancel that arrived while files were being written takes effect now.
@@ -287,11 +298,12 @@ void PatchRun::RunDeferredClose() {
 }
 
 void PatchRun::PatchCompletion() {
-    const bool applied = ExtractPendingArchives();
+    const Applied applied = ExtractPendingArchives();
     const bool cancelled = run_.runEnded;
-    if (!applied) {
+    if (applied != Applied::kAll) {
         // The version stays as it was, so the next start patches again.
-        if (!cancelled) run_.FailRun(kMsgDownloadFailed);
+        if (!cancelled)
+            run_.FailRun(applied == Applied::kOutOfSpace ? kMsgDiskFull : kMsgDownloadFailed);
         return;
     }
     // Every archive is in place, so the folder holds the new version whatever comes next.

@@ -72,8 +72,9 @@ class PatchRun {
     void DownloadStep();
     bool NextPatchDownload();
     void RunFileCheck();
-    // Extracts the queued archives; false when any of them was not applied completely.
-    bool ExtractPendingArchives();
+    enum class Applied { kAll, kIncomplete, kOutOfSpace };
+    // Extracts the queued archives and says whether every one of them was applied completely.
+    Applied ExtractPendingArchives();
     void RunDeferredClose();
     void PatchCompletion();
     void CancelAndClose();

@@ -49,6 +49,23 @@ TEST_F(PatchRunFlowTest, PatchAppliesArchivesStoresVersionAndBecomesReady) {
     EXPECT_EQ(window_.end, FakePatchWindow::End::kNone);
 }
 
+// A patcher killed while writing left its stage files; the next run removes them and only them.
+TEST_F(PatchRunFlowTest, StartRemovesStageFilesAKilledRunLeft) {
+    CreateDirectoryW(Game(L"DATA").c_str(), nullptr);
+    WriteFileBytes(Game(L"DATA\\~svt4242-7.tmp"), "half an entry");
+    WriteFileBytes(Game(L"~svt4242-8.tmp"), "half a file");
+    WriteFileBytes(Game(L"~svt-mine.tmp"), "not a stage file");
+    PublishedSet set;
+    set.packageLines = "";
+    Publish(set);
+    StartRun();
+    ASSERT_TRUE(RunUntilReady());
+    EXPECT_FALSE(FileExists(Game(L"DATA\\~svt4242-7.tmp")));
+    EXPECT_FALSE(FileExists(Game(L"~svt4242-8.tmp")));
+    EXPECT_TRUE(FileExists(Game(L"~svt-mine.tmp")));
+    EXPECT_NE(LogText().find("removed 2 stage files"), std::string::npos) << LogText();
+}
+
 // What support reads after a run: its start, the plan, what was fetched and applied, the end.
 TEST_F(PatchRunFlowTest, RunLogRecordsThePlanTheTransfersAndTheEnd) {
     PublishedSet set;
