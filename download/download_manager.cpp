@@ -19,19 +19,18 @@ bool IsServerAddress(std::string_view address) {
 void DownloadManager::SetUpStartState(HWND mainWindow, std::string_view host) {
     window = mainWindow;
     baseAddress = std::string(host) + std::string(kBaseFolder);
-    mode = 1;
+    transport = Transport::Ftp;
     currentJob = std::make_unique<CFTPDownload>();
     currentJob->Initialize(window, baseAddress);
 }
 
 bool DownloadManager::SwitchProtocol() {
     currentJob.reset();
-    const bool toFtp = mode == 2;
-    if (toFtp)
+    transport = transport == Transport::Http ? Transport::Ftp : Transport::Http;
+    if (transport == Transport::Ftp)
         currentJob = std::make_unique<CFTPDownload>();
     else
         currentJob = std::make_unique<CHTTPDownload>();
-    mode = toFtp ? 1 : 2;
     // Wrapping again would nest the address ("http://http://..."); the FTP job takes its host.
     if (!IsServerAddress(baseAddress))
         baseAddress = std::string(kScheme) + baseAddress + std::string(kFilesFolder);

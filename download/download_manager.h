@@ -13,16 +13,18 @@
 
 namespace svt {
 
+// The two ways a job reaches the patch server. The values are the numbers older code used.
+enum class Transport : std::int32_t { Ftp = 1, Http = 2 };
+
 class DownloadManager {
   public:
     HWND window = nullptr;
-    // The transport the next SwitchProtocol creates: 1 HTTP, 2 FTP. So 1 means the current job
-    // is the FTP job and 2 that it is the HTTP job.
-    std::int32_t mode = 1;
+    // The current job's transport; SwitchProtocol moves to the other one.
+    Transport transport = Transport::Ftp;
     std::unique_ptr<CDownload> currentJob;
     std::string baseAddress;
 
-    // The window's set-up: base address host + "/svtpatch", mode 1, and an initialised but
+    // The window's set-up: base address host + "/svtpatch" and an initialised but
     // unconnected FTP job as the current job.
     void SetUpStartState(HWND window, std::string_view host = config::kPatchHost);
 

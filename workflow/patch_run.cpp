@@ -70,7 +70,8 @@ void PatchRun::Start() {
 void PatchRun::OnConnect() {
     DownloadManager& downloads = *run_.downloads;
     run_.display.RunStart();
-    if (downloads.currentJob && (downloads.mode != 1 || downloads.SwitchProtocol())) {
+    if (downloads.currentJob &&
+        (downloads.transport != Transport::Ftp || downloads.SwitchProtocol())) {
         run_.Refresh();
         PostMessageW(run_.window.Handle(), WM_PATCH_STEP, STEP_MANIFEST, 0);
         return;
@@ -95,7 +96,7 @@ void PatchRun::ManifestStep() {
     run_.display.texts.status = kUpdateIni;
     if (!downloads.Download(kUpdateIni, localPath, false)) {
         run_.log.Failure("fetch of Update.ini failed");
-        if (downloads.mode == 1) {
+        if (downloads.transport == Transport::Ftp) {
             if (downloads.SwitchProtocol())
                 PostMessageW(run_.window.Handle(), WM_PATCH_STEP, STEP_MANIFEST, 0);
             else

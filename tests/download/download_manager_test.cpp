@@ -21,7 +21,7 @@ TEST(DownloadManagerTest, StartStateHoldsAnUnconnectedFtpJob) {
     DownloadManager manager;
     manager.SetUpStartState(window.hwnd(), "patch.example:8480");
     EXPECT_EQ(manager.window, window.hwnd());
-    EXPECT_EQ(manager.mode, 1);
+    EXPECT_EQ(manager.transport, Transport::Ftp);
     EXPECT_EQ(manager.baseAddress, "patch.example:8480/svtpatch");
     auto* job = dynamic_cast<CFTPDownload*>(manager.currentJob.get());
     ASSERT_NE(job, nullptr);
@@ -63,7 +63,7 @@ class ManagerSwitchTest : public ::testing::Test {
 
 TEST_F(ManagerSwitchTest, FirstSwitchConnectsTheHttpJobToThePatchFolder) {
     ASSERT_TRUE(manager_.SwitchProtocol());
-    EXPECT_EQ(manager_.mode, 2);
+    EXPECT_EQ(manager_.transport, Transport::Http);
     EXPECT_EQ(manager_.baseAddress, "http://" + test::HttpTestHost() + "/svtpatch/sorvanta/");
     auto* job = dynamic_cast<CHTTPDownload*>(manager_.currentJob.get());
     ASSERT_NE(job, nullptr);
@@ -99,12 +99,12 @@ TEST_F(ManagerSwitchTest, LaterSwitchesAlternateJobsAndKeepTheAddress) {
     ASSERT_TRUE(manager_.SwitchProtocol());
     const std::string address = manager_.baseAddress;
     manager_.SwitchProtocol();  // an FTP job on the same host; no FTP server needs to answer
-    EXPECT_EQ(manager_.mode, 1);
+    EXPECT_EQ(manager_.transport, Transport::Ftp);
     EXPECT_NE(dynamic_cast<CFTPDownload*>(manager_.currentJob.get()), nullptr);
     EXPECT_EQ(manager_.baseAddress, address);
     EXPECT_EQ(manager_.currentJob->server(), address);
     EXPECT_TRUE(manager_.SwitchProtocol());
-    EXPECT_EQ(manager_.mode, 2);
+    EXPECT_EQ(manager_.transport, Transport::Http);
     EXPECT_NE(dynamic_cast<CHTTPDownload*>(manager_.currentJob.get()), nullptr);
     EXPECT_EQ(manager_.baseAddress, address);
 }
