@@ -46,10 +46,8 @@ bool CSvtPatcherApp::InitInstance() {
 }
 
 void CSvtPatcherApp::PrepareSkinStore() {
-    CGlobal& skin = GlobalSkin();
-    skin.LoadSkinBitmaps();
-    skin.LoadSkinIcons();
-    skin.SetSkinColours();
+    // Only the colours: the skinned dialog's images load when one first opens.
+    GlobalSkin().SetSkinColours();
 }
 
 // The mutex goes as soon as the window has closed, before the window object is destroyed.

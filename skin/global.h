@@ -1,15 +1,18 @@
 // The skin store: the images, icons and colours of the skinned dialog frame, and the layered
-// window operation. One program-wide object (GlobalSkin()), filled once at start-up and read
-// afterwards; it owns every handle in it and releases them when it goes.
+// window operation. One program-wide object (GlobalSkin()); it owns every handle in it and
+// releases them when it goes.
 //
 // The images are loose files in the folders "skin" and "Renewal_Skin" beside the executable
-// (see skin_paths.h). A file that is missing or unreadable leaves its entry empty: null handle,
-// zero sizes. Readers take the tables directly by index and never release what they read.
+// (see skin_paths.h). Each entry is loaded when first asked for, so a start that shows no
+// skinned dialog reads none of them; only the window's thread asks. A file that is missing or
+// unreadable leaves its entry empty: null handle, zero sizes. Readers never release what they
+// read.
 #pragma once
 
 #include <windows.h>
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "framework/gdi.h"
@@ -40,21 +43,20 @@ struct SkinBitmap {
     LONG height() const { return header.bmHeight; }
 };
 
+// One skin icon at each of kSkinIconSizes.
+using SkinIconHandles = std::array<IconHandle, kSkinIconSizes.size()>;
+
 class CGlobal {
   public:
-    CGlobal();  // everything empty, colours 0; looks up the layered-window operation
+    CGlobal();  // nothing loaded, colours 0; looks up the layered-window operation
     virtual ~CGlobal() = default;
     CGlobal(const CGlobal&) = delete;
     CGlobal& operator=(const CGlobal&) = delete;
 
-    // Reloads every bitmap from the executable's folder; entries 25 to 28 are first looked for
-    // as PNG resources of the executable named by their full path.
-    void LoadSkinBitmaps();
-    // Reloads every icon from the executable's folder, each at 16, 24 and 32 pixels.
-    void LoadSkinIcons();
-    // The same from another folder (UTF-8) and resource module.
-    void LoadSkinBitmapsFrom(const std::string& directory, HMODULE resources);
-    void LoadSkinIconsFrom(const std::string& directory);
+    // Takes later entries from another folder (UTF-8) and resource module instead of the
+    // executable's, dropping what was loaded. Entries 25 to 28 are first looked for as PNG
+    // resources of `resources` named by their full path.
+    void UseSkinFolder(const std::string& directory, HMODULE resources);
 
     // The program's colours: key, active and inactive caption text.
     void SetSkinColours();
@@ -62,18 +64,28 @@ class CGlobal {
     // The layered-window operation; false (and nothing done) on a system without it.
     bool SetLayeredAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags) const;
 
-    // Handle of skin icon `icon` (0..3) at `size`.
-    HICON Icon(int icon, SkinIconSize size) const {
-        return icons[static_cast<size_t>(icon * 3 + size)].get();
-    }
+    // Skin image `index`, loaded on first use; an empty entry outside the table.
+    const SkinBitmap& Bitmap(int index) const;
+    // Handle of skin icon `icon` at `size`; the icon's three sizes load on its first use.
+    HICON Icon(int icon, SkinIconSize size) const;
+    // How many images and icons have been loaded (or tried) so far.
+    int LoadedBitmapCount() const;
+    int LoadedIconCount() const;
 
-    std::array<SkinBitmap, kSkinBitmapCount> bitmaps;
-    // Icon by icon, each as (16 x 16, 24 x 24, 32 x 32).
-    std::array<IconHandle, kSkinIconCount * kSkinIconSizes.size()> icons;
     COLORREF keyColour = 0;
     COLORREF activeCaptionTextColour = 0;
     COLORREF inactiveCaptionTextColour = 0;
     SetLayeredWindowAttributesFn setLayeredWindowAttributes = nullptr;
+
+  private:
+    void UseExecutableFolderUnlessSet() const;
+
+    // A cache filled by the readers, who hold the store as const.
+    mutable bool folderSet_ = false;
+    mutable std::string directory_;
+    mutable HMODULE resources_ = nullptr;
+    mutable std::array<std::optional<SkinBitmap>, kSkinBitmapCount> bitmaps_;
+    mutable std::array<std::optional<SkinIconHandles>, kSkinIconCount> icons_;
 };
 
 // The program's skin store.

@@ -106,12 +106,11 @@ bool CSkinDialog::PreTranslateMessage(MSG& msg) {
 
 bool CSkinDialog::OnButtonDown(POINT pt) {
     const CGlobal& skin = GlobalSkin();
-    const CaptionButtonRects buttons =
-        CaptionButtonsOf(WindowRectOf(Hwnd()), skin.bitmaps[kExitBitmap].width(),
-                         skin.bitmaps[kExitBitmap].height());
+    const CaptionButtonRects buttons = CaptionButtonsOf(
+        WindowRectOf(Hwnd()), skin.Bitmap(kExitBitmap).width(), skin.Bitmap(kExitBitmap).height());
     const bool maximized = IsZoomed(Hwnd()) != FALSE;
     const auto pressedImage = [&](int bitmap) {
-        return skin.bitmaps[bitmap + kPressedOffset].get();
+        return skin.Bitmap(bitmap + kPressedOffset).get();
     };
     if (Inside(buttons.exit, pt)) {
         pressed_ = 4;
@@ -139,9 +138,8 @@ bool CSkinDialog::OnButtonDown(POINT pt) {
 void CSkinDialog::OnButtonUp(POINT pt) {
     const CGlobal& skin = GlobalSkin();
     if (pressed_ != 0) ReleaseCapture();
-    const CaptionButtonRects buttons =
-        CaptionButtonsOf(WindowRectOf(Hwnd()), skin.bitmaps[kExitBitmap].width(),
-                         skin.bitmaps[kExitBitmap].height());
+    const CaptionButtonRects buttons = CaptionButtonsOf(
+        WindowRectOf(Hwnd()), skin.Bitmap(kExitBitmap).width(), skin.Bitmap(kExitBitmap).height());
     if (Inside(buttons.exit, pt)) {
         if (pressed_ == 4) PostMessageW(Hwnd(), WM_CLOSE, 0, 0);
     } else if (Inside(buttons.maxRestore, pt)) {
@@ -149,10 +147,10 @@ void CSkinDialog::OnButtonUp(POINT pt) {
     } else if (Inside(buttons.minimize, pt)) {
         if (pressed_ == 1) ShowWindow(Hwnd(), IsIconic(Hwnd()) ? SW_RESTORE : SW_MINIMIZE);
     } else {
-        minimizeImage_ = skin.bitmaps[kMinimizeBitmap].get();
-        maximizeImage_ = skin.bitmaps[kMaximizeBitmap].get();
-        restoreImage_ = skin.bitmaps[kRestoreBitmap].get();
-        exitImage_ = skin.bitmaps[kExitBitmap].get();
+        minimizeImage_ = skin.Bitmap(kMinimizeBitmap).get();
+        maximizeImage_ = skin.Bitmap(kMaximizeBitmap).get();
+        restoreImage_ = skin.Bitmap(kRestoreBitmap).get();
+        exitImage_ = skin.Bitmap(kExitBitmap).get();
         DrawSkinFrame();
     }
     pressed_ = 0;
@@ -254,16 +252,16 @@ void CSkinDialog::LoadFrame() {
     for (int p = 0; p < kPieceCount; ++p) {
         // The store keeps the right border before the bottom-right corner.
         const int bitmap = p == kBottomRight ? 6 : p == kRight ? 7 : p;
-        metrics_[p] = {static_cast<int>(skin.bitmaps[bitmap].width()),
-                       static_cast<int>(skin.bitmaps[bitmap].height())};
-        pieces_[p] = skin.bitmaps[bitmap].get();
+        metrics_[p] = {static_cast<int>(skin.Bitmap(bitmap).width()),
+                       static_cast<int>(skin.Bitmap(bitmap).height())};
+        pieces_[p] = skin.Bitmap(bitmap).get();
     }
-    button_ = {static_cast<int>(skin.bitmaps[kExitBitmap].width()),
-               static_cast<int>(skin.bitmaps[kExitBitmap].height())};
-    minimizeImage_ = skin.bitmaps[kMinimizeBitmap].get();
-    maximizeImage_ = skin.bitmaps[kMaximizeBitmap].get();
-    restoreImage_ = skin.bitmaps[kRestoreBitmap].get();
-    exitImage_ = skin.bitmaps[kExitBitmap].get();
+    button_ = {static_cast<int>(skin.Bitmap(kExitBitmap).width()),
+               static_cast<int>(skin.Bitmap(kExitBitmap).height())};
+    minimizeImage_ = skin.Bitmap(kMinimizeBitmap).get();
+    maximizeImage_ = skin.Bitmap(kMaximizeBitmap).get();
+    restoreImage_ = skin.Bitmap(kRestoreBitmap).get();
+    exitImage_ = skin.Bitmap(kExitBitmap).get();
     captionIcon_ = skin.Icon(0, kSkinIcon24);
 }
 

@@ -50,10 +50,10 @@ class SkinDialogInputTest : public testing::Test {
         CreateDirectoryW((folder_ / L"skin").c_str(), nullptr);
         test::WriteBmpFile(folder_ / L"skin\\box_exit.bmp", 27, 20, RGB(200, 30, 30));
         test::WriteBmpFile(folder_ / L"skin\\box_exit_on.bmp", 27, 20, RGB(30, 200, 30));
-        GlobalSkin().LoadSkinBitmapsFrom(Narrow(folder_.path()), GetModuleHandleW(nullptr));
+        GlobalSkin().UseSkinFolder(Narrow(folder_.path()), GetModuleHandleW(nullptr));
         GlobalSkin().SetSkinColours();
     }
-    void TearDown() override { GlobalSkin().LoadSkinBitmapsFrom("C:\\no-skin", nullptr); }
+    void TearDown() override { GlobalSkin().UseSkinFolder("C:\\no-skin", nullptr); }
 
     test::TempDir folder_;
 };
@@ -94,7 +94,7 @@ TEST_F(SkinDialogInputTest, ExitPressedAndReleasedInsideCloses) {
         const POINT exit = Middle(ButtonsOf(hwnd).exit);
         QueueClick(hwnd, exit, exit);
     };
-    ASSERT_EQ(GlobalSkin().bitmaps[11].width(), 27);
+    ASSERT_EQ(GlobalSkin().Bitmap(11).width(), 27);
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_EQ(dialog.pressedButton(), 0);
 }

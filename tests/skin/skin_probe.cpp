@@ -1,4 +1,4 @@
-// Test helper: fills a skin store the way the patcher does, from wherever this executable
+// Test helper: asks the program's skin store for every entry, from wherever this executable
 // was copied, and writes what it found to the file named by its argument (UTF-8):
 //   directory=<module directory>
 //   bitmaps=<entries loaded>
@@ -15,12 +15,13 @@
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) return 2;
     svt::CGlobal& skin = svt::GlobalSkin();
-    skin.LoadSkinBitmaps();
-    skin.LoadSkinIcons();
     int bitmaps = 0, icons = 0;
-    for (const svt::SkinBitmap& entry : skin.bitmaps) bitmaps += entry.get() != nullptr;
-    for (const svt::IconHandle& icon : skin.icons) icons += icon.get() != nullptr;
-    const svt::SkinBitmap& exit = skin.bitmaps[11];
+    for (int index = 0; index < svt::kSkinBitmapCount; ++index)
+        bitmaps += skin.Bitmap(index).get() != nullptr;
+    for (int icon = 0; icon < svt::kSkinIconCount; ++icon)
+        for (int size : {svt::kSkinIcon16, svt::kSkinIcon24, svt::kSkinIcon32})
+            icons += skin.Icon(icon, static_cast<svt::SkinIconSize>(size)) != nullptr;
+    const svt::SkinBitmap& exit = skin.Bitmap(11);
     const std::string report =
         "directory=" + svt::GetModuleDirectory() + "\nbitmaps=" + std::to_string(bitmaps) +
         "\nbox_exit=" + std::to_string(exit.width()) + "x" + std::to_string(exit.height()) +

@@ -103,8 +103,7 @@ class SkinStoreTest : public testing::Test {
     std::string Folder() const { return Narrow(folder_.path()); }
 
     void Load(const std::string& directory, HMODULE resources = nullptr) {
-        store_.LoadSkinBitmapsFrom(directory, resources);
-        store_.LoadSkinIconsFrom(directory);
+        store_.UseSkinFolder(directory, resources);
     }
 
     static bool IsEmpty(const SkinBitmap& entry) {
@@ -113,19 +112,26 @@ class SkinStoreTest : public testing::Test {
                h.bmWidthBytes == 0 && h.bmPlanes == 0 && h.bmBitsPixel == 0 && !h.bmBits;
     }
 
+    // Handles that loaded, asking for every icon at every size.
     int LoadedIcons() const {
         int loaded = 0;
-        for (const IconHandle& icon : store_.icons) loaded += icon.get() != nullptr;
+        for (int icon = 0; icon < kSkinIconCount; ++icon)
+            for (int size : {kSkinIcon16, kSkinIcon24, kSkinIcon32})
+                loaded += store_.Icon(icon, static_cast<SkinIconSize>(size)) != nullptr;
         return loaded;
+    }
+
+    void ExpectEveryBitmapEmpty() const {
+        for (int i = 0; i < kSkinBitmapCount; ++i) EXPECT_TRUE(IsEmpty(store_.Bitmap(i))) << i;
     }
 
     test::TempDir folder_;
     CGlobal store_;
 };
 
-TEST_F(SkinStoreTest, StartsEmptyWithColoursZeroAndTheLayeredOperationFound) {
-    for (const SkinBitmap& entry : store_.bitmaps) EXPECT_TRUE(IsEmpty(entry));
-    EXPECT_EQ(LoadedIcons(), 0);
+TEST_F(SkinStoreTest, StartsWithNothingLoadedColoursZeroAndTheLayeredOperationFound) {
+    EXPECT_EQ(store_.LoadedBitmapCount(), 0);
+    EXPECT_EQ(store_.LoadedIconCount(), 0);
     EXPECT_EQ(store_.keyColour, 0u);
     EXPECT_EQ(store_.activeCaptionTextColour, 0u);
     EXPECT_EQ(store_.inactiveCaptionTextColour, 0u);
@@ -138,7 +144,7 @@ TEST_F(SkinStoreTest, StartsEmptyWithColoursZeroAndTheLayeredOperationFound) {
 
 TEST_F(SkinStoreTest, FolderWithoutSkinLeavesEveryEntryEmpty) {
     Load(Folder());
-    for (int i = 0; i < kSkinBitmapCount; ++i) EXPECT_TRUE(IsEmpty(store_.bitmaps[i])) << i;
+    ExpectEveryBitmapEmpty();
     EXPECT_EQ(LoadedIcons(), 0);
 }
 
@@ -148,9 +154,9 @@ TEST_F(SkinStoreTest, OnlyTheExitBoxFileFillsEntryElevenAlone) {
     Load(Folder());
     for (int i = 0; i < kSkinBitmapCount; ++i) {
         if (i == 11) continue;
-        EXPECT_TRUE(IsEmpty(store_.bitmaps[i])) << i;
+        EXPECT_TRUE(IsEmpty(store_.Bitmap(i))) << i;
     }
-    const SkinBitmap& exit = store_.bitmaps[11];
+    const SkinBitmap& exit = store_.Bitmap(11);
     ASSERT_NE(exit.get(), nullptr);
     EXPECT_EQ(exit.width(), 30);
     EXPECT_EQ(exit.height(), 20);
@@ -168,9 +174,9 @@ TEST_F(SkinStoreTest, UnreadableFilesAreSkippedAndTheRestStillLoad) {
         test::ReadFileBytes(test::BuildPath(L"app\\Renewal_Skin\\bt_close_1.png")));
     test::WriteBmpFile(folder_ / L"skin\\close_4.bmp", 24, 27, RGB(1, 2, 3));
     Load(Folder());
-    EXPECT_TRUE(IsEmpty(store_.bitmaps[0]));
-    EXPECT_TRUE(IsEmpty(store_.bitmaps[25])) << "a PNG file is not a bitmap file";
-    EXPECT_EQ(store_.bitmaps[36].width(), 24);
+    EXPECT_TRUE(IsEmpty(store_.Bitmap(0)));
+    EXPECT_TRUE(IsEmpty(store_.Bitmap(25))) << "a PNG file is not a bitmap file";
+    EXPECT_EQ(store_.Bitmap(36).width(), 24);
     EXPECT_EQ(LoadedIcons(), 0);
 }
 
@@ -179,11 +185,11 @@ TEST_F(SkinStoreTest, TheBuildsSkinFolderFillsEveryBitmapFileEntryAndEveryIcon) 
     for (int i = 0; i < kSkinBitmapCount; ++i) {
         const bool renewal = i >= kFirstRenewalBitmap && i <= kLastRenewalBitmap;
         if (renewal)
-            EXPECT_TRUE(IsEmpty(store_.bitmaps[i])) << i;  // PNG files, as shipped
+            EXPECT_TRUE(IsEmpty(store_.Bitmap(i))) << i;  // PNG files, as shipped
         else
-            EXPECT_GT(store_.bitmaps[i].width(), 0) << i << " " << SkinBitmapPath(i);
+            EXPECT_GT(store_.Bitmap(i).width(), 0) << i << " " << SkinBitmapPath(i);
     }
-    EXPECT_EQ(store_.bitmaps[11].width(), store_.bitmaps[11].height()) << "square caption buttons";
+    EXPECT_EQ(store_.Bitmap(11).width(), store_.Bitmap(11).height()) << "square caption buttons";
     EXPECT_EQ(LoadedIcons(), kSkinIconCount * 3);
     for (int icon = 0; icon < kSkinIconCount; ++icon) {
         ICONINFO info{};
@@ -198,19 +204,36 @@ TEST_F(SkinStoreTest, TheBuildsSkinFolderFillsEveryBitmapFileEntryAndEveryIcon) 
 
 TEST_F(SkinStoreTest, AnEmbeddedPictureNamedByThePathComesBeforeTheFile) {
     // skin_test.rc embeds a 24 x 27 picture as "C:\SVT-SKIN-RESOURCE\RENEWAL_SKIN\BT_CLOSE_2.PNG".
-    store_.LoadSkinBitmapsFrom("C:\\svt-skin-resource", GetModuleHandleW(nullptr));
-    EXPECT_EQ(store_.bitmaps[26].width(), 24);
-    EXPECT_EQ(store_.bitmaps[26].height(), 27);
-    EXPECT_TRUE(IsEmpty(store_.bitmaps[25]));
-    EXPECT_TRUE(IsEmpty(store_.bitmaps[11]));
+    store_.UseSkinFolder("C:\\svt-skin-resource", GetModuleHandleW(nullptr));
+    EXPECT_EQ(store_.Bitmap(26).width(), 24);
+    EXPECT_EQ(store_.Bitmap(26).height(), 27);
+    EXPECT_TRUE(IsEmpty(store_.Bitmap(25)));
+    EXPECT_TRUE(IsEmpty(store_.Bitmap(11)));
 }
 
 TEST_F(SkinStoreTest, LoadingAgainReplacesWhatWasThere) {
     Load(Narrow(test::BuildPath(L"app")));
-    ASSERT_NE(store_.bitmaps[11].get(), nullptr);
+    ASSERT_NE(store_.Bitmap(11).get(), nullptr);
+    ASSERT_NE(store_.Icon(0, kSkinIcon24), nullptr);
     Load(Folder());
-    for (const SkinBitmap& entry : store_.bitmaps) EXPECT_TRUE(IsEmpty(entry));
+    EXPECT_EQ(store_.LoadedBitmapCount(), 0);
+    EXPECT_EQ(store_.LoadedIconCount(), 0);
+    ExpectEveryBitmapEmpty();
     EXPECT_EQ(LoadedIcons(), 0);
+}
+
+TEST_F(SkinStoreTest, AnEntryLoadsWhenFirstAskedForAndAlone) {
+    Load(Narrow(test::BuildPath(L"app")));
+    const HBITMAP exit = store_.Bitmap(11).get();
+    ASSERT_NE(exit, nullptr);
+    EXPECT_EQ(store_.Bitmap(11).get(), exit) << "loaded once, then kept";
+    EXPECT_EQ(store_.LoadedBitmapCount(), 1);
+    ASSERT_NE(store_.Icon(1, kSkinIcon16), nullptr);
+    EXPECT_EQ(store_.LoadedIconCount(), 1);
+    EXPECT_TRUE(IsEmpty(store_.Bitmap(-1)));
+    EXPECT_TRUE(IsEmpty(store_.Bitmap(kSkinBitmapCount)));
+    EXPECT_EQ(store_.Icon(kSkinIconCount, kSkinIcon16), nullptr);
+    EXPECT_EQ(store_.LoadedBitmapCount(), 1);
 }
 
 TEST_F(SkinStoreTest, AMissingLayeredOperationIsReportedNotCalled) {
