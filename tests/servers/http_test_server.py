@@ -184,10 +184,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         header = self.headers.get("Range")
         if not header or not self.honour_range or not header.startswith("bytes="):
             return None
-        spec = header[len("bytes="):]
-        if "," in spec or "-" not in spec:
+        byte_range = header[len("bytes="):]
+        if "," in byte_range or "-" not in byte_range:
             return None
-        first_text, last_text = spec.split("-", 1)
+        first_text, last_text = byte_range.split("-", 1)
         if not first_text.isdigit() or (last_text and not last_text.isdigit()):
             return None
         first = int(first_text)
