@@ -32,13 +32,18 @@ PatchRun::~PatchRun() = default;
 
 void PatchRun::BeginPatchRun() {
     run_.versions = std::make_unique<VersionManager>(run_.setup.registryPath);
-    run_.versions->ReadGameFolder();
+    const bool installed = run_.versions->ReadGameFolder();
     run_.downloads = std::make_unique<DownloadManager>();
     run_.gameArguments = BuildGameArguments(run_.ticket);
     run_.window.ShowNoticePage();
     run_.downloads->SetUpStartState(run_.window.Handle(), patchHost_);
     for (int i = 0; i < kMessageCount; ++i) run_.messages[i] = std::string(Message(i));
     run_.versions->gameExeName = kGameExeName;
+    if (!installed) {
+        // Loading the state would already write defaults; the connect step tells the player.
+        run_.log.Line("run start: PATH names no existing game folder");
+        return;
+    }
     run_.versions->LoadRegistryState();
     run_.autoStart = run_.versions->NormalizeAutoStart();
     run_.window.SetAutoStartSwitch(run_.autoStart != 0);
@@ -52,6 +57,8 @@ void PatchRun::BeginPatchRun() {
 std::string PatchRun::GameFolder() const {
     return run_.versions ? run_.versions->gameFolder : std::string();
 }
+
+bool PatchRun::Installed() const { return run_.versions && run_.versions->GameFolderUsable(); }
 
 void PatchRun::Start() {
     const std::string& folder = run_.versions->gameFolder;
@@ -68,6 +75,11 @@ void PatchRun::Start() {
 // --- Connect and manifest --------------------------------------------------------------------
 
 void PatchRun::OnConnect() {
+    // Without a game folder every file of the run would land somewhere it does not belong.
+    if (!Installed()) {
+        run_.FailRunWith(kTextTooOld);
+        return;
+    }
     DownloadManager& downloads = *run_.downloads;
     run_.display.RunStart();
     if (downloads.currentJob &&
@@ -252,6 +264,8 @@ void PatchRun::OnTransferNotify(WPARAM code, LPARAM value) {
 // --- Applying and completion -----------------------------------------------------------------
 
 PatchRun::Applied PatchRun::ExtractPendingArchives() {
+    // The current directory is not a game folder: not even its thumbnail caches are ours.
+    if (!Installed()) return Applied::kAll;
     std::vector<std::string> planArchives;
     bool patching = false;
     if (run_.versions) {
@@ -336,7 +350,7 @@ void PatchRun::RunFileCheck() {
 }
 
 void PatchRun::OnGameExecutable() {
-    if (run_.closed || !signed_.FetchGameExecutable()) return;
+    if (run_.closed || !Installed() || !signed_.FetchGameExecutable()) return;
     run_.gameReady = true;
     DisplayTexts& texts = run_.display.texts;
     texts.status.clear();
@@ -424,13 +438,15 @@ void PatchRun::OnAutoStartCommand() {
     const std::uint32_t value = run_.autoStart == 0 ? 1 : 0;
     run_.autoStart = value;
     run_.window.SetAutoStartSwitch(value != 0);
-    if (run_.versions) run_.versions->StoreAutoStart(value);
+    if (Installed()) run_.versions->StoreAutoStart(value);
 }
 
 void PatchRun::OnFileCheckCommand() {
     // A check mid-patch would compare against files about to change, could make a half-patched
     // client ready, and would store the version before the archives are applied.
-    if (patching_ || fileCheck_.active() || run_.extracting || run_.runEnded || run_.closed) return;
+    if (patching_ || fileCheck_.active() || run_.extracting || run_.runEnded || run_.closed ||
+        !Installed())
+        return;
     fileCheck_.SetUserCheck();
     if (run_.PatcherIsCurrent()) run_.versions->StoreVersion();
     run_.Refresh();

@@ -66,6 +66,8 @@ class PatchRun {
     std::string GameFolder() const;
 
   private:
+    // PATH named an existing game folder; without one the run writes nothing and ends.
+    bool Installed() const;
     void ManifestStep();
     void LogPlan();
     void EndWithoutPatch(const char* message);

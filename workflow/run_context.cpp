@@ -24,10 +24,12 @@ void RunContext::CloseWithoutLaunch() {
     RequestClose();
 }
 
-void RunContext::FailRun(int message) {
-    log.Line("run failed: " + messages[message]);
+void RunContext::FailRun(int message) { FailRunWith(messages[message]); }
+
+void RunContext::FailRunWith(const std::string& text) {
+    log.Line("run failed: " + text);
     runEnded = true;
-    Tell(messages[message]);
+    Tell(text);
     CloseWithoutLaunch();
 }
 

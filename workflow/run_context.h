@@ -45,6 +45,8 @@ struct RunContext {
     void CloseWithoutLaunch();
     // Shows message `message` of the table and closes without the game.
     void FailRun(int message);
+    // The same with a text of its own.
+    void FailRunWith(const std::string& text);
 
     PatchWindow& window;
     const TicketParams& ticket;

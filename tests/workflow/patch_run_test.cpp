@@ -2,6 +2,11 @@
 // in the middle of another step) reproduced through the fake window.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <utility>
+
+#include "framework/text.h"
+#include "launch/message_table.h"
 #include "workflow/extract_pass.h"
 #include "tests/download/download_test_support.h"
 #include "tests/workflow/patch_run_fixture.h"
@@ -144,6 +149,109 @@ INSTANTIATE_TEST_SUITE_P(Plans, RefusedPlanTest,
                          ::testing::Values(RefusedPlanCase{"ClientNewerThanServer", 6005, 6000},
                                            RefusedPlanCase{"ClientTooOld", 6001, 6002}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --- An install the registry does not lead to ---------------------------------------------------
+
+// Every value of a registry key, by name: type and bytes.
+std::map<std::wstring, std::pair<DWORD, std::string>> KeyValues(const std::wstring& path) {
+    std::map<std::wstring, std::pair<DWORD, std::string>> values;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return values;
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[256];
+        DWORD nameLength = 256, type = 0;
+        BYTE data[1024];
+        DWORD size = sizeof data;
+        if (RegEnumValueW(key, i, name, &nameLength, nullptr, &type, data, &size) != ERROR_SUCCESS)
+            break;
+        values[name] = {type, std::string(reinterpret_cast<char*>(data), size)};
+    }
+    RegCloseKey(key);
+    return values;
+}
+
+// The names and sizes of every file and folder below `folder`; non-recursive with `deep` false.
+std::map<std::wstring, std::uint64_t> FolderListing(const std::wstring& folder, bool deep = true) {
+    std::map<std::wstring, std::uint64_t> listing;
+    WIN32_FIND_DATAW data;
+    const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return listing;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const bool isFolder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+        listing[name] =
+            isFolder ? 0 : (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+        if (isFolder && deep)
+            for (const auto& [inner, size] : FolderListing(folder + L"\\" + name))
+                listing[name + L"\\" + inner] = size;
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return listing;
+}
+
+struct MissingInstallCase {
+    const char* name;
+    std::wstring path;  // '#' stands for the folder the patcher was started in
+};
+void PrintTo(const MissingInstallCase& c, std::ostream* os) { *os << c.name; }
+
+class MissingInstallTest : public PatchRunTest,
+                           public ::testing::WithParamInterface<MissingInstallCase> {
+  protected:
+    // The patcher starts in a folder of its own that holds a "game" folder, so that a relative
+    // PATH would find one there, and a thumbnail cache the extraction pass deletes.
+    void SetUp() override {
+        PatchRunTest::SetUp();
+        CreateDirectoryW((start_ / L"game").c_str(), nullptr);
+        WriteFileBytes(start_ / L"thumbs.db", "cache");
+        ASSERT_TRUE(SetCurrentDirectoryW(start_.path().c_str()));
+        std::wstring path = GetParam().path;
+        if (const size_t at = path.find(L'#'); at != std::wstring::npos)
+            path.replace(at, 1, start_.path());
+        ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, key_.c_str(), L"PATH", REG_SZ, path.c_str(),
+                                  static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t))),
+                  ERROR_SUCCESS);
+        // Loading the state would write these two back with their defaults.
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, key_.c_str(), L"PatcherVersion");
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, key_.c_str(), L"AUTOSTART");
+    }
+
+    TempDir start_;
+};
+
+// A run that went on would patch, check files, make the shortcut and start the game.
+TEST_P(MissingInstallTest, AsksForAReinstallAndWritesNothing) {
+    PublishedSet set;
+    set.serverVersion = 6002;
+    set.archives[6002] = SmallArchive("2");
+    set.packageLines = "\\x.txt,4,0\r\n";
+    set.packageFiles["x.txt"] = "good";
+    Publish(set);
+    const std::wstring root = start_.path().substr(0, 3);
+    const auto registry = KeyValues(key_);
+    const auto started = FolderListing(start_.path());
+    const auto rootBefore = FolderListing(root, false);
+
+    StartRun();
+    ASSERT_TRUE(window_.RunUntilEnd());
+    EXPECT_EQ(window_.end, FakePatchWindow::End::kClosed);
+    ASSERT_EQ(window_.questions.size(), 1u);
+    EXPECT_EQ(window_.questions[0].text, kTextTooOld);
+    EXPECT_TRUE(gameStarts_.empty());
+    EXPECT_EQ(KeyValues(key_), registry);
+    EXPECT_EQ(FolderListing(start_.path()), started);
+    EXPECT_EQ(FolderListing(root, false), rootBefore);
+    EXPECT_TRUE(FolderListing(game_.path()).empty()) << "the desktop shortcut was made";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, MissingInstallTest,
+    ::testing::Values(MissingInstallCase{"NoFolderBeforeTheName", L"\\Sorvanta.exe"},
+                      MissingInstallCase{"RelativeFolder", L"game\\Sorvanta.exe"},
+                      MissingInstallCase{"FolderMissing", L"#\\gone\\Sorvanta.exe"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- The file check ---------------------------------------------------------------------------
 
