@@ -316,9 +316,10 @@ void PatchRun::PatchCompletion() {
     const Applied applied = ExtractPendingArchives();
     const bool cancelled = run_.runEnded;
     if (applied != Applied::kAll) {
-        // The version stays as it was, so the next start patches again.
+        // The version stays as it was, so the next start patches again. The archive arrived
+        // whole (a failed transfer ends the run earlier), so it is the archive that is at fault.
         if (!cancelled)
-            run_.FailRun(applied == Applied::kOutOfSpace ? kMsgDiskFull : kMsgDownloadFailed);
+            run_.FailRun(applied == Applied::kOutOfSpace ? kMsgDiskFull : kMsgArchiveOpenFailed);
         return;
     }
     // Every archive is in place, so the folder holds the new version whatever comes next.

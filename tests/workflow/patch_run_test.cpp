@@ -150,6 +150,78 @@ INSTANTIATE_TEST_SUITE_P(Plans, RefusedPlanTest,
                                            RefusedPlanCase{"ClientTooOld", 6001, 6002}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// --- Which message a failure shows -------------------------------------------------------------
+
+class FailedPatchTest;
+
+struct FailedPatchCase {
+    const char* name;
+    // Spoils the published archive SORVANTA06002.zip.
+    void (*spoil)(FailedPatchTest& test);
+    int message;
+    FakePatchWindow::End end;
+};
+void PrintTo(const FailedPatchCase& c, std::ostream* os) { *os << c.name; }
+
+class FailedPatchTest : public PatchRunTest, public ::testing::WithParamInterface<FailedPatchCase> {
+  public:
+    std::wstring ArchivePath() const {
+        return ServedPath(Widen(name_) + L"\\svtpatch\\sorvanta\\SORVANTA06002.zip");
+    }
+    void ServeArchive(const std::string& bytes) { ServeFile(L"SORVANTA06002.zip", bytes); }
+    void ServeArchive(const std::vector<ZipItem>& items) {
+        ASSERT_TRUE(WriteZip(ArchivePath(), items));
+    }
+    void UnserveArchive() { Unserve(L"SORVANTA06002.zip"); }
+};
+
+TEST_P(FailedPatchTest, ShowsTheMessageThatFitsAndStoresNoVersion) {
+    PublishedSet set;
+    set.serverVersion = 6002;
+    set.archives[6002] = SmallArchive("2");
+    set.packageLines = "";
+    Publish(set);
+    GetParam().spoil(*this);
+    StartRun();
+    ASSERT_TRUE(window_.RunUntilEnd());
+    EXPECT_EQ(window_.end, GetParam().end);
+    ASSERT_EQ(window_.questions.size(), 1u);
+    EXPECT_EQ(window_.questions[0].text, Message(GetParam().message));
+    EXPECT_EQ(Stored(L"VERSION"), 6001u);
+    EXPECT_FALSE(FileExists(Game(L"VERSION.CFG")));
+    EXPECT_TRUE(gameStarts_.empty());
+    EXPECT_FALSE(FileExists(Game(L"SORVANTA06002.zip")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FailedPatchTest,
+    ::testing::Values(
+        // A web server's error page in place of the archive.
+        FailedPatchCase{"PageServedAsArchive",
+                        [](FailedPatchTest& t) {
+                            t.ServeArchive("<html><body>503 Service Unavailable</body></html>");
+                        },
+                        kMsgArchiveOpenFailed, FakePatchWindow::End::kClosed},
+        // Its directory at the end is missing.
+        FailedPatchCase{"ArchiveCutShort",
+                        [](FailedPatchTest& t) {
+                            t.ServeArchive(
+                                std::vector<ZipItem>{File("a.txt", PatternBytes(8192, 3))});
+                            t.ServeArchive(ReadFileBytes(t.ArchivePath()).substr(0, 4000));
+                        },
+                        kMsgArchiveOpenFailed, FakePatchWindow::End::kClosed},
+        FailedPatchCase{"EntryFailsItsCrc",
+                        [](FailedPatchTest& t) {
+                            ZipItem damaged = File("d.txt", "d2");
+                            damaged.claimedCrc = 0x12345678;
+                            t.ServeArchive(std::vector<ZipItem>{File("a.txt", "a2"), damaged});
+                        },
+                        kMsgArchiveOpenFailed, FakePatchWindow::End::kClosed},
+        // The server does not have it: its size cannot be known, and the patcher ends at once.
+        FailedPatchCase{"ArchiveNotOnTheServer", [](FailedPatchTest& t) { t.UnserveArchive(); },
+                        kMsgDownloadFailed, FakePatchWindow::End::kExit}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- An install the registry does not lead to ---------------------------------------------------
 
 // Every value of a registry key, by name: type and bytes.
