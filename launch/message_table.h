@@ -55,6 +55,10 @@ inline constexpr char kTextTooOld[] =
     "파일이 손상되었거나 너무 옛날 버전입니다.\n재설치 이후 다시 시도해주세요";
 inline constexpr char kTextInvalidPlan[] =
     "서버의 버전 정보가 이 클라이언트와 맞지 않습니다.\n잠시 후 다시 시도하거나 재설치해주세요.";
+// A client whose recorded version is above the server's: the file check brings it to the
+// server's build.
+inline constexpr char kTextClientAhead[] =
+    "설치된 클라이언트의 버전이 서버의 버전보다 높습니다.\n파일 검사로 서버의 버전에 맞춥니다.";
 inline constexpr char kTextNoDamage[] =
     "파일 검사 결과 이상이 없습니다.\n최신 클라이언트 상태 입니다.";
 inline constexpr char kTextCheckImpossible[] =

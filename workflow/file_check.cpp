@@ -70,6 +70,7 @@ void FileCheck::RunFileCheck() {
         }
         DeleteFileW(Widen(kListLocal).c_str());
     }
+    listRead_ = listRead;
     if (listRead)
         run_.log.Line("file check: " + std::to_string(repairList_.size()) + " to repair");
     else

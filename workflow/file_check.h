@@ -24,6 +24,8 @@ class FileCheck {
 
     // The check (or its repair) is under way.
     bool active() const { return active_; }
+    // The last check had the server's list to compare with.
+    bool listRead() const { return listRead_; }
     // The next check was asked for by the player, who is told its outcome.
     void SetUserCheck() { userCheck_ = true; }
     void Clear() { repairList_.clear(); }
@@ -35,6 +37,7 @@ class FileCheck {
     TransferQueue& transfers_;
     std::vector<std::string> repairList_;
     bool active_ = false;
+    bool listRead_ = false;
     bool userCheck_ = false;
 };
 

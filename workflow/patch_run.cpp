@@ -150,8 +150,15 @@ void PatchRun::ManifestStep() {
             }
             break;
         case PLAN_INVALID:
+            if (versions.clientAheadOfServer) {
+                // An outdated patcher is replaced first; the new one checks the client.
+                if (run_.PatcherIsCurrent()) CheckClientAhead();
+                break;
+            }
+            EndWithoutPatch(kTextInvalidPlan);
+            return;
         case PLAN_TOO_OLD:
-            EndWithoutPatch(versions.planState == PLAN_INVALID ? kTextInvalidPlan : kTextTooOld);
+            EndWithoutPatch(kTextTooOld);
             return;
         case PLAN_PATCH:
             patching_ = true;
@@ -185,6 +192,44 @@ void PatchRun::EndWithoutPatch(const char* message) {
         run_.CloseWithoutLaunch();
     else
         selfUpdate_.UpdatePatcher();
+}
+
+void PatchRun::CheckClientAhead() {
+    const VersionManager& versions = *run_.versions;
+    run_.log.Line("client " + std::to_string(versions.clientVersion) +
+                  " is ahead of the server's " + std::to_string(versions.serverVersion) +
+                  ": checking the files");
+    run_.Tell(kTextClientAhead);
+    aheadCheck_ = true;
+    RunFileCheck();
+    if (!fileCheck_.active()) ClientAheadCheckEnded();
+}
+
+// The check found nothing (more) to repair. Without the list nothing was compared, so the
+// recorded version stays and the next start checks again.
+void PatchRun::ClientAheadCheckEnded() {
+    aheadCheck_ = false;
+    if (!fileCheck_.listRead()) {
+        run_.FailRunWith(kTextCheckImpossible);
+        return;
+    }
+    RecordServerVersion();
+    run_.Refresh();
+    if (run_.autoStart != 0) {
+        run_.RequestClose();
+        return;
+    }
+    run_.window.EnableButton(kIdStart, true);
+    run_.window.EnableButton(kIdFileCheck, true);
+    run_.window.EnableButton(kIdSettings, true);
+}
+
+void PatchRun::RecordServerVersion() {
+    VersionManager& versions = *run_.versions;
+    versions.clientVersion = versions.serverVersion;
+    if (run_.PatcherIsCurrent()) versions.StoreVersion();
+    versions.WriteVersionFile();
+    run_.log.Line("version " + std::to_string(versions.clientVersion) + " stored");
 }
 
 // --- Downloads -------------------------------------------------------------------------------
@@ -251,7 +296,12 @@ void PatchRun::OnTransferNotify(WPARAM code, LPARAM value) {
                 done && !signed_.KeepFetchedFile(done->name, done->localPath))
                 break;
             if (fileCheck_.active()) {
-                if (!fileCheck_.NextRepair()) fileCheck_.RepairCompletion();
+                if (fileCheck_.NextRepair()) break;
+                if (aheadCheck_) {
+                    aheadCheck_ = false;
+                    RecordServerVersion();
+                }
+                fileCheck_.RepairCompletion();
             } else if (!NextPatchDownload()) {
                 PatchCompletion();
             }

@@ -71,6 +71,11 @@ class PatchRun {
     void ManifestStep();
     void LogPlan();
     void EndWithoutPatch(const char* message);
+    // A client whose recorded version is above the server's: the file check decides, and once
+    // every listed file is in place the server's version is recorded.
+    void CheckClientAhead();
+    void ClientAheadCheckEnded();
+    void RecordServerVersion();
     void DownloadStep();
     bool NextPatchDownload();
     void RunFileCheck();
@@ -93,6 +98,8 @@ class PatchRun {
     int manifestFailures_ = 0;
     // From the plan's patching state until every archive is applied.
     bool patching_ = false;
+    // From the check of a client ahead of the server until its end.
+    bool aheadCheck_ = false;
 };
 
 }  // namespace svt

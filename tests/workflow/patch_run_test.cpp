@@ -121,6 +121,9 @@ struct RefusedPlanCase {
     const char* name;
     std::uint32_t clientVersion;
     std::uint32_t checkVersion;
+    const char* message;
+    // Served in place of the published manifest when set.
+    const char* manifest = nullptr;
 };
 void PrintTo(const RefusedPlanCase& c, std::ostream* os) { *os << c.name; }
 
@@ -136,19 +139,105 @@ TEST_P(RefusedPlanTest, TellsThePlayerCleansUpAndClosesWithoutTheGame) {
     set.checkVersion = GetParam().checkVersion;
     set.packageLines = "";
     Publish(set);
+    if (GetParam().manifest) ServeFile(L"Update.ini", GetParam().manifest);
     StartRun();
     ASSERT_TRUE(window_.RunUntilEnd());
     EXPECT_EQ(window_.end, FakePatchWindow::End::kClosed);
     ASSERT_EQ(window_.questions.size(), 1u);
+    EXPECT_EQ(window_.questions[0].text, GetParam().message);
     EXPECT_FALSE(FileExists(Game(L"old_patcher.exe")));
     EXPECT_TRUE(gameStarts_.empty());
     EXPECT_EQ(Stored(L"VERSION"), GetParam().clientVersion);
+    EXPECT_FALSE(FileExists(Game(L"VERSION.CFG")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Plans, RefusedPlanTest,
-                         ::testing::Values(RefusedPlanCase{"ClientNewerThanServer", 6005, 6000},
-                                           RefusedPlanCase{"ClientTooOld", 6001, 6002}),
+INSTANTIATE_TEST_SUITE_P(
+    Plans, RefusedPlanTest,
+    ::testing::Values(
+        // Above the client's version, but not a version at all: nothing to bring the client to.
+        RefusedPlanCase{"ServerMinorOutOfRange", 6005, 6000, kTextInvalidPlan,
+                        "[VERSION]\r\nMAJORVERSION=6\r\nMINORVERSION=1000\r\n"
+                        "CHECKVERSION=6000\r\nPATCHERVERSION=1\r\n"},
+        RefusedPlanCase{"ServerWithoutVersion", 6005, 6000, kTextInvalidPlan, "[OTHER]\r\n"},
+        RefusedPlanCase{"ClientTooOld", 6001, 6002, kTextTooOld}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- A client ahead of the server ------------------------------------------------------------
+
+struct ClientAheadCase {
+    const char* name;
+    const char* localFile;  // x.txt in the game folder; the server lists "good"
+};
+void PrintTo(const ClientAheadCase& c, std::ostream* os) { *os << c.name; }
+
+class ClientAheadRunTest : public PatchRunTest,
+                           public ::testing::WithParamInterface<ClientAheadCase> {
+  protected:
+    void SetUp() override {
+        PatchRunTest::SetUp();
+        SetNumber(L"VERSION", 6005);
+        WriteFileBytes(Game(L"VERSION.CFG"), "6005");
+    }
+    // The server is at 6002 with one listed file.
+    void PublishServer(bool withList) {
+        PublishedSet set;
+        set.serverVersion = 6002;
+        if (withList) set.packageLines = "\\x.txt,4,0\r\n";
+        set.packageFiles["x.txt"] = "good";
+        Publish(set);
+    }
+};
+
+// Whether or not a file needed a repair, the client ends at the server's build and version.
+TEST_P(ClientAheadRunTest, FileCheckBringsItToTheServersVersion) {
+    WriteFileBytes(Game(L"x.txt"), GetParam().localFile);
+    PublishServer(true);
+    StartRun();
+    ASSERT_TRUE(RunUntilReady());
+    EXPECT_EQ(window_.end, FakePatchWindow::End::kNone);
+    ASSERT_EQ(window_.questions.size(), 1u);
+    EXPECT_EQ(window_.questions[0].text, kTextClientAhead);
+    EXPECT_EQ(ReadFileBytes(Game(L"x.txt")), "good");
+    EXPECT_EQ(Stored(L"VERSION"), 6002u);
+    EXPECT_EQ(ReadFileBytes(Game(L"VERSION.CFG")), "6002");
+    window_.Press(kIdStart);
+    ASSERT_TRUE(window_.RunUntilEnd());
+    EXPECT_EQ(gameStarts_.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ClientAheadRunTest,
+                         ::testing::Values(ClientAheadCase{"Damaged", "damaged"},
+                                           ClientAheadCase{"Intact", "good"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+using ClientAheadRunFailureTest = ClientAheadRunTest;
+
+TEST_F(ClientAheadRunFailureTest, WithoutTheListKeepsItsVersionAndEndsWithoutTheGame) {
+    WriteFileBytes(Game(L"x.txt"), "damaged");
+    PublishServer(false);
+    StartRun();
+    ASSERT_TRUE(window_.RunUntilEnd());
+    EXPECT_EQ(window_.end, FakePatchWindow::End::kClosed);
+    ASSERT_EQ(window_.questions.size(), 2u);
+    EXPECT_EQ(window_.questions[0].text, kTextClientAhead);
+    EXPECT_EQ(window_.questions[1].text, kTextCheckImpossible);
+    EXPECT_EQ(Stored(L"VERSION"), 6005u);
+    EXPECT_EQ(ReadFileBytes(Game(L"VERSION.CFG")), "6005");
+    EXPECT_TRUE(gameStarts_.empty());
+}
+
+TEST_F(ClientAheadRunFailureTest, RepairThatCannotBeFetchedKeepsItsVersion) {
+    WriteFileBytes(Game(L"x.txt"), "damaged");
+    PublishServer(true);
+    Unserve(L"package\\x.txt");
+    StartRun();
+    ASSERT_TRUE(window_.RunUntilEnd());
+    EXPECT_NE(window_.end, FakePatchWindow::End::kNone);
+    EXPECT_TRUE(window_.Asked(std::string(Message(kMsgDownloadFailed))));
+    EXPECT_EQ(Stored(L"VERSION"), 6005u);
+    EXPECT_EQ(ReadFileBytes(Game(L"VERSION.CFG")), "6005");
+    EXPECT_TRUE(gameStarts_.empty());
+}
 
 // --- Which message a failure shows -------------------------------------------------------------
 
