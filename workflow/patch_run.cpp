@@ -323,10 +323,19 @@ PatchRun::Applied PatchRun::ExtractPendingArchives() {
         for (const UpdateFileInfo& item : run_.versions->patchPlan)
             planArchives.push_back(item.name);
     }
+    ProgressDisplay& display = run_.display;
+    if (patching && !transfers_.archives().empty()) {
+        display.ApplyStart(transfers_.archives().size());
+        ShowApplying();
+    }
     ExtractionHooks hooks;
-    hooks.setStatus = [this](const std::string& status) {
-        run_.display.texts.status = status;
-        run_.Refresh();
+    hooks.setStatus = [this, &display](const std::string& status) {
+        display.ApplyNextArchive();
+        display.texts.status = status;
+        ShowApplying();
+    };
+    hooks.showProgress = [this, &display](const ExtractProgress& progress) {
+        if (display.ApplyProgress(progress.entriesDone, progress.entryCount)) ShowApplying();
     };
     hooks.refreshDisplay = [this] { run_.Refresh(); };
     hooks.deliverPendingMessages = [this] { run_.window.DeliverPendingMessages(); };
@@ -348,6 +357,12 @@ PatchRun::Applied PatchRun::ExtractPendingArchives() {
             applied = Applied::kIncomplete;
     }
     return applied;
+}
+
+void PatchRun::ShowApplying() {
+    run_.Refresh();
+    run_.window.ShowBar(kIdFileBar, run_.display.fileBar);
+    run_.window.ShowBar(kIdOverallBar, run_.display.overallBar);
 }
 
 // A close or cancel that arrived while files were being written takes effect now.

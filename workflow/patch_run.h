@@ -82,6 +82,8 @@ class PatchRun {
     enum class Applied { kAll, kIncomplete, kOutOfSpace };
     // Extracts the queued archives and says whether every one of them was applied completely.
     Applied ExtractPendingArchives();
+    // Pushes the applying texts and bars to the window.
+    void ShowApplying();
     void RunDeferredClose();
     void PatchCompletion();
     void CancelAndClose();

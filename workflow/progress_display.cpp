@@ -9,6 +9,8 @@ namespace svt {
 namespace {
 
 constexpr std::uint32_t kMiB = 1u << 20;
+// The applying bars' steps: fine enough to move visibly, coarse enough to repaint seldom.
+constexpr int kApplySteps = 1000;
 
 template <typename... Args>
 std::string Format(const char* format, Args... args) {
@@ -96,6 +98,39 @@ void ProgressDisplay::Progress(std::uint32_t n, std::uint32_t nowTick) {
         texts.timeLabel.clear();
         texts.timeText.clear();
     }
+}
+
+void ProgressDisplay::ApplyStart(std::size_t archiveCount) {
+    applyArchives_ = archiveCount;
+    applyArchive_ = 0;
+    fileBar = {0, kApplySteps, 0};
+    overallBar = {0, kApplySteps, 0};
+    texts.percent = Format("%2d", 0) + "%";
+    ClearCounterAndTime();
+}
+
+void ProgressDisplay::ApplyNextArchive() {
+    ++applyArchive_;
+    // A handler that ran during the pass may have queued one more.
+    if (applyArchive_ > applyArchives_) applyArchives_ = applyArchive_;
+    fileBar.position = 0;
+}
+
+bool ProgressDisplay::ApplyProgress(std::uint64_t done, std::uint64_t count) {
+    if (done > count) done = count;
+    // An archive without entries is applied as soon as it is opened.
+    const std::uint64_t archiveSteps = count == 0 ? kApplySteps : kApplySteps * done / count;
+    const std::uint64_t archivesBefore = applyArchive_ == 0 ? 0 : applyArchive_ - 1;
+    const std::uint64_t archives = applyArchives_ == 0 ? 1 : applyArchives_;
+    const int overall = static_cast<int>((kApplySteps * archivesBefore + archiveSteps) / archives);
+    const bool moved =
+        fileBar.position != static_cast<int>(archiveSteps) || overallBar.position != overall;
+    fileBar.position = static_cast<int>(archiveSteps);
+    overallBar.position = overall;
+    const int percent = overall * 100 / kApplySteps;
+    texts.percent = percent >= 100 ? "100%" : Format("%2d", percent) + "%";
+    texts.counter = Format("%u / %u", static_cast<unsigned>(done), static_cast<unsigned>(count));
+    return moved;
 }
 
 void ProgressDisplay::ClearCounterAndTime() {

@@ -4,6 +4,7 @@
 // its two bars to the ranges and positions kept here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -53,12 +54,25 @@ class ProgressDisplay {
     // A chunk of n bytes arrived at `nowTick` (milliseconds, wrapping).
     void Progress(std::uint32_t n, std::uint32_t nowTick);
 
+    // Applying the downloaded archives: the file bar follows the entries of the archive being
+    // unpacked, the overall bar those of all `archiveCount` archives, each archive an equal share;
+    // the counter shows the current archive's entries.
+    void ApplyStart(std::size_t archiveCount);
+    // The next archive begins.
+    void ApplyNextArchive();
+    // `done` of the current archive's `count` entries are applied. True when a bar moved: an
+    // archive of 70,000 entries needs no more repaints than the bars have steps.
+    bool ApplyProgress(std::uint64_t done, std::uint64_t count);
+
     // Scaled amounts: in KiB when the run is larger than 1 MiB.
     std::uint32_t Scaled(std::uint32_t bytes) const;
     void ClearCounterAndTime();
 
   private:
     void StartTotals(std::uint32_t total);
+
+    std::size_t applyArchives_ = 0;
+    std::size_t applyArchive_ = 0;  // 1 for the first archive; 0 before it
 };
 
 }  // namespace svt

@@ -152,6 +152,11 @@ bool FakePatchWindow::ShowedStatus(const std::string& status) const {
     return false;
 }
 
+void FakePatchWindow::ShowBar(int id, const BarState& bar) {
+    bars[id] = bar;
+    barsShown.push_back({id, bar, texts.status});
+}
+
 bool FakePatchWindow::Asked(const std::string& text) const {
     for (const Question& question : questions)
         if (question.text.find(text) != std::string::npos) return true;

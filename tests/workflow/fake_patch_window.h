@@ -34,7 +34,7 @@ class FakePatchWindow : public PatchWindow {
     // --- What the run does to its window ---
     HWND Handle() const override { return hwnd_; }
     void ShowTexts(const DisplayTexts& texts) override;
-    void ShowBar(int id, const BarState& bar) override { bars[id] = bar; }
+    void ShowBar(int id, const BarState& bar) override;
     void EnableButton(int id, bool enable) override { buttons[id] = enable; }
     void SetAutoStartSwitch(bool on) override { autoStartSwitch = on; }
     // Lets queued messages through first, as a message box's own loop does.
@@ -66,6 +66,13 @@ class FakePatchWindow : public PatchWindow {
     DisplayTexts texts;
     std::vector<std::string> statuses;  // every status text shown, repeats folded
     std::map<int, BarState> bars;
+    // Every bar shown, with the status text shown at the time.
+    struct ShownBar {
+        int id;
+        BarState bar;
+        std::string status;
+    };
+    std::vector<ShownBar> barsShown;
     std::map<int, bool> buttons;
     bool autoStartSwitch = false;
     std::vector<Question> questions;

@@ -2,6 +2,7 @@
 // in the middle of another step) reproduced through the fake window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -103,6 +104,34 @@ TEST_F(PatchRunFlowTest, RunLogNamesTheFailureWithItsError) {
     EXPECT_NE(log.find("fetch of Update.ini failed (Win32 error "), std::string::npos) << log;
     EXPECT_NE(log.find("run failed: "), std::string::npos) << log;
     EXPECT_NE(log.find("closing without the game"), std::string::npos) << log;
+}
+
+// An archive of many entries moves the bars while it is applied instead of resting at the end
+// of the download.
+TEST_F(PatchRunFlowTest, ApplyingMovesTheOverallBarUpToFull) {
+    std::vector<ZipItem> many;
+    for (int i = 0; i < 400; ++i) many.push_back(File("DATA/f" + std::to_string(i) + ".txt", "x"));
+    PublishedSet set;
+    set.serverVersion = 6003;
+    set.archives[6002] = many;
+    set.archives[6003] = SmallArchive("3");
+    set.packageLines = "";
+    Publish(set);
+    StartRun();
+    ASSERT_TRUE(RunUntilReady());
+    std::vector<int> positions;
+    for (const auto& shown : window_.barsShown) {
+        if (shown.id != kIdOverallBar ||
+            shown.status.find(kTextExtractingAfterName) == std::string::npos)
+            continue;
+        EXPECT_EQ(shown.bar.upper, 1000);
+        positions.push_back(shown.bar.position);
+    }
+    ASSERT_GE(positions.size(), 20u);
+    EXPECT_LT(positions.front(), 100);
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    EXPECT_EQ(positions.back(), 1000);
+    EXPECT_EQ(ReadFileBytes(Game(L"DATA\\f399.txt")), "x");
 }
 
 // The publishing tool makes such a plan for a build without changes.

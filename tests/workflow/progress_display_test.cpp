@@ -105,5 +105,79 @@ TEST(DiskSpaceTest, NeedsMoreThanThreeTimesTheTotalIn64Bits) {
     EXPECT_TRUE(HasEnoughSpace(6 * gib + 1, 2u << 30));
 }
 
+// --- Applying the archives ------------------------------------------------------------------
+
+struct ApplyStep {
+    int archive;  // 1-based; 0: no archive begun yet
+    std::uint64_t done;
+    std::uint64_t count;
+    int file;  // bar positions out of 1000
+    int overall;
+    const char* percent;
+    const char* counter;
+};
+void PrintTo(const ApplyStep& s, std::ostream* os) {
+    *os << "archive " << s.archive << ", " << s.done << " of " << s.count;
+}
+
+class ApplyProgressTest : public ::testing::TestWithParam<ApplyStep> {};
+
+// Two archives of a pass, each an equal share of the overall bar.
+TEST_P(ApplyProgressTest, BarsAndTextsFollowTheEntries) {
+    ProgressDisplay d;
+    d.ApplyStart(2);
+    for (int i = 0; i < GetParam().archive; ++i) d.ApplyNextArchive();
+    d.ApplyProgress(GetParam().done, GetParam().count);
+    EXPECT_EQ(d.fileBar.upper, 1000);
+    EXPECT_EQ(d.overallBar.upper, 1000);
+    EXPECT_EQ(d.fileBar.position, GetParam().file);
+    EXPECT_EQ(d.overallBar.position, GetParam().overall);
+    EXPECT_EQ(d.texts.percent, GetParam().percent);
+    EXPECT_EQ(d.texts.counter, GetParam().counter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ApplyProgressTest,
+    ::testing::Values(ApplyStep{1, 1, 70000, 0, 0, " 0%", "1 / 70000"},
+                      ApplyStep{1, 35000, 70000, 500, 250, "25%", "35000 / 70000"},
+                      ApplyStep{1, 70000, 70000, 1000, 500, "50%", "70000 / 70000"},
+                      ApplyStep{2, 1, 4, 250, 625, "62%", "1 / 4"},
+                      ApplyStep{2, 4, 4, 1000, 1000, "100%", "4 / 4"},
+                      // Opened without entries: nothing left to apply of it.
+                      ApplyStep{2, 0, 0, 1000, 1000, "100%", "0 / 0"},
+                      // More reported than the archive holds.
+                      ApplyStep{2, 9, 4, 1000, 1000, "100%", "4 / 4"},
+                      // A third archive queued while the pass ran: the bars never overflow.
+                      ApplyStep{3, 2, 2, 1000, 1000, "100%", "2 / 2"}));
+
+TEST(ProgressDisplayTest, ApplyingRisesEntryByEntryToFullAndMovesSeldom) {
+    ProgressDisplay d;
+    d.ApplyStart(3);
+    int last = -1;
+    int moves = 0;
+    for (const std::uint64_t count : {70000u, 3u, 1u}) {
+        d.ApplyNextArchive();
+        for (std::uint64_t done = 1; done <= count; ++done) {
+            if (d.ApplyProgress(done, count)) ++moves;
+            ASSERT_GE(d.overallBar.position, last);
+            last = d.overallBar.position;
+        }
+    }
+    EXPECT_EQ(last, 1000);
+    EXPECT_EQ(d.texts.percent, "100%");
+    EXPECT_LE(moves, 3000);
+}
+
+TEST(ProgressDisplayTest, ApplyStartClearsTheDownloadsTexts) {
+    ProgressDisplay d;
+    d.DownloadStart(100, 1, 1);
+    d.Progress(100, 5000);
+    d.ApplyStart(1);
+    EXPECT_EQ(d.texts.percent, " 0%");
+    EXPECT_EQ(d.overallBar.position, 0);
+    EXPECT_EQ(d.texts.counter, "");
+    EXPECT_EQ(d.texts.timeText, "");
+}
+
 }  // namespace
 }  // namespace svt
