@@ -245,6 +245,8 @@ bool CSvtPatcherDlg::SettingsShown() const {
 void CSvtPatcherDlg::OpenSettings() {
     if (SettingsShown()) return;
     const std::string folder = run_.GameFolder();
+    // Without a game folder there is no Config.ini to edit, and nothing may be written.
+    if (folder.empty()) return;
     settingsValues_ =
         ReadGameSettings(GameSettingsPath(folder), settingsValues_, PrimaryScreenSize());
     settings_.values = settingsValues_;

@@ -55,7 +55,7 @@ void PatchRun::BeginPatchRun() {
 }
 
 std::string PatchRun::GameFolder() const {
-    return run_.versions ? run_.versions->gameFolder : std::string();
+    return Installed() ? run_.versions->gameFolder : std::string();
 }
 
 bool PatchRun::Installed() const { return run_.versions && run_.versions->GameFolderUsable(); }

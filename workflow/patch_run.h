@@ -62,7 +62,7 @@ class PatchRun {
     void OnFileCheckCommand();
 
     // The game folder the run works in (the settings command reads Config.ini there); empty
-    // before the preparation.
+    // before the preparation and when PATH names no usable folder.
     std::string GameFolder() const;
 
   private:

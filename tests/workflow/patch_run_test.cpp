@@ -434,6 +434,8 @@ TEST_P(MissingInstallTest, AsksForAReinstallAndWritesNothing) {
     EXPECT_EQ(FolderListing(start_.path()), started);
     EXPECT_EQ(FolderListing(root, false), rootBefore);
     EXPECT_TRUE(FolderListing(game_.path()).empty()) << "the desktop shortcut was made";
+    // The settings command finds no folder to write Config.ini into.
+    EXPECT_EQ(run_->GameFolder(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
