@@ -160,6 +160,47 @@ TEST_F(PatchRunFlowTest, ListedEmptyFileBecomesEmptyWithoutADownload) {
     EXPECT_TRUE(FileExists(Game(L"made.txt")));
 }
 
+// A list that names devices or a folder is the operator's mistake: those lines are skipped and
+// named in the log, and the check repairs what it can instead of failing on every start.
+TEST_F(PatchRunFlowTest, ListLinesNamingDevicesOrFoldersAreSkipped) {
+    ASSERT_TRUE(CreateDirectoryW(Game(L"DATA").c_str(), nullptr));
+    WriteFileBytes(Game(L"DATA\\x.txt"), "damaged");
+    PublishedSet set;
+    set.packageLines =
+        "\\CON,5,0\r\n\\NUL,0,0\r\n\\DATA\\aux.txt,5,0\r\n\\DATA,5,0\r\n"
+        "\\DATA\\x.txt,4,0\r\n";
+    set.packageFiles["DATA\\x.txt"] = "good";
+    Publish(set);
+    StartRun();
+    ASSERT_TRUE(RunUntilReady());
+    EXPECT_EQ(window_.end, FakePatchWindow::End::kNone);
+    EXPECT_TRUE(window_.questions.empty());
+    EXPECT_EQ(ReadFileBytes(Game(L"DATA\\x.txt")), "good");
+    const std::string log = LogText();
+    for (const char* line :
+         {"file check: skipped \\CON: not a file name",
+          "file check: skipped \\NUL: not a file name",
+          "file check: skipped \\DATA\\aux.txt: not a file name",
+          "file check: skipped \\DATA: a folder", "file check: 1 to repair", "repair complete"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    for (const char* asked : {"package\\CON", "package\\NUL", "package\\DATA:", "package\\DATA "})
+        EXPECT_EQ(log.find(std::string("size of ") + asked), std::string::npos) << asked;
+}
+
+// A listed file that the server does not have cannot be repaired: the operator must fix the
+// list, and the log says which file.
+TEST_F(PatchRunFlowTest, ListedFileMissingOnTheServerEndsWithTheDownloadMessage) {
+    PublishedSet set;
+    set.packageLines = "\\DATA\\gone.txt,5,0\r\n";
+    Publish(set);
+    StartRun();
+    ASSERT_TRUE(window_.RunUntilEnd());
+    EXPECT_TRUE(window_.Asked("파일을 다운로드할 수 없습니다"));
+    EXPECT_TRUE(gameStarts_.empty());
+    EXPECT_NE(LogText().find("size of package\\DATA\\gone.txt unknown"), std::string::npos)
+        << LogText();
+}
+
 TEST_F(PatchRunFlowTest, UserCheckWithoutTheListSaysItCouldNotCheck) {
     Publish(PublishedSet{});  // no list on the server
     StartRun();
