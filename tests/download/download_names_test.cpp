@@ -49,7 +49,7 @@ TEST(RemotePathTest, SplitsAtTheLastSeparatorOfEitherKind) {
 struct EndpointCase {
     const char* label;
     std::string server;
-    std::string host;
+    std::string host;  // empty: refused
     std::uint16_t port;
 };
 
@@ -58,9 +58,14 @@ void PrintTo(const EndpointCase& c, std::ostream* os) { *os << '"' << c.server <
 class FtpEndpointTest : public ::testing::TestWithParam<EndpointCase> {};
 
 TEST_P(FtpEndpointTest, TakesHostAndPort) {
-    const FtpEndpoint endpoint = ParseFtpServer(GetParam().server);
-    EXPECT_EQ(endpoint.host, GetParam().host);
-    EXPECT_EQ(endpoint.port, GetParam().port);
+    const std::optional<FtpEndpoint> endpoint = ParseFtpServer(GetParam().server);
+    if (GetParam().host.empty()) {
+        EXPECT_FALSE(endpoint.has_value());
+        return;
+    }
+    ASSERT_TRUE(endpoint.has_value());
+    EXPECT_EQ(endpoint->host, GetParam().host);
+    EXPECT_EQ(endpoint->port, GetParam().port);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -73,7 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
                       EndpointCase{"HttpAddress", "http://127.0.0.1:8480/svtpatch/sorvanta/",
                                    "127.0.0.1", 0},
                       EndpointCase{"FtpAddress", "ftp://127.0.0.1:2121/", "127.0.0.1", 2121},
-                      EndpointCase{"BadPort", "host:99999", "host", 0}),
+                      // a port out of range is no reason to try the default one
+                      EndpointCase{"BadPort", "host:99999", "", 0},
+                      EndpointCase{"BadPortInFtpAddress", "ftp://host:0/", "", 0},
+                      EndpointCase{"NoHost", "ftp://:2121/", "", 0}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // --- Content-Length ----------------------------------------------------------------------------

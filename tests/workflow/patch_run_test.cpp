@@ -100,6 +100,19 @@ TEST_F(PatchRunFlowTest, RunLogNamesTheFailureWithItsError) {
     EXPECT_NE(log.find("closing without the game"), std::string::npos) << log;
 }
 
+// A build whose patch server address is malformed reaches no server: the player learns the
+// connection failed, and the log names the value.
+TEST_F(PatchRunFlowTest, MalformedServerAddressEndsAtTheConnection) {
+    StartRun(HttpTestHost() + "0000000");
+    ASSERT_TRUE(window_.RunUntilEnd());
+    EXPECT_EQ(window_.end, FakePatchWindow::End::kClosed);
+    EXPECT_TRUE(window_.Asked("서버와의 연결을 실패했습니다"));
+    EXPECT_TRUE(gameStarts_.empty());
+    EXPECT_NE(LogText().find("server malformed: \"" + HttpTestHost() + "0000000\""),
+              std::string::npos)
+        << LogText();
+}
+
 // The publishing tool makes such a plan for a build without changes.
 TEST_F(PatchRunFlowTest, PlanWithoutArchivesStoresVersionAndBecomesReady) {
     PublishedSet set;
