@@ -24,7 +24,9 @@ struct TransferResult {
 // written (a refused path, a folder that cannot be made, a folder in the target's place).
 std::optional<std::wstring> PrepareTarget(const THREADCALLBACK_ARGS& record) {
     const std::wstring root = FullFolderPath(record.baseFolder);
-    const std::optional<std::wstring> target = ResolveBelow(root, record.localPath);
+    // The file check names its files from the game folder's root ("\DATA\a.bin").
+    const std::optional<RelativePath> relative = RelativePath::ParseRooted(record.localPath);
+    const std::optional<std::wstring> target = relative ? relative->Below(root) : std::nullopt;
     if (!target) return std::nullopt;
     if (record.createFolders) {
         // A folder that cannot be made shows when the stage is created.

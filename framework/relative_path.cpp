@@ -99,6 +99,11 @@ std::optional<RelativePath> RelativePath::Parse(std::string_view name) {
     return RelativePath(std::move(*joined));
 }
 
+std::optional<RelativePath> RelativePath::ParseRooted(std::string_view name) {
+    if (!name.empty() && (name.front() == '\\' || name.front() == '/')) name.remove_prefix(1);
+    return Parse(name);
+}
+
 std::string RelativePath::Utf8() const { return Narrow(path_); }
 
 std::optional<std::wstring> RelativePath::Below(const std::wstring& root) const {

@@ -27,6 +27,10 @@ class RelativePath {
     // component (a folder, not a file), or could not fit kMaxPathLength below any folder.
     // "." and empty components are dropped: "./a//b" is "a\b".
     static std::optional<RelativePath> Parse(std::string_view name);
+    // The same for a name given from the folder's own root, as the file list and the transfers
+    // name files ("\DATA\a.bin"): one leading separator is dropped first, a second still means
+    // a network path and is refused.
+    static std::optional<RelativePath> ParseRooted(std::string_view name);
 
     // The backslash form, "DATA\map\a.bin".
     const std::wstring& wide() const { return path_; }

@@ -14,13 +14,10 @@ std::uint32_t DecimalValue(std::string_view text) {
     return static_cast<std::uint32_t>(std::strtoul(copy.c_str(), nullptr, 10));
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 }  // namespace
 
 std::optional<RelativePath> PathOfListedName(std::string_view name) {
-    if (!name.empty() && IsSeparator(name.front())) name.remove_prefix(1);
-    return RelativePath::Parse(name);
+    return RelativePath::ParseRooted(name);
 }
 
 PackageList ParsePackageList(std::string_view content) {

@@ -113,6 +113,16 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"FolderNameTooLong", kLongName + "/x", std::nullopt}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// Names from the folder's root, as the file list and the transfers give them.
+TEST(RelativePathTest, RootedNamesLoseOneLeadingSeparator) {
+    EXPECT_EQ(RelativePath::ParseRooted("\\data\\f.dat").value().wide(), L"data\\f.dat");
+    EXPECT_EQ(RelativePath::ParseRooted("/data/f.dat").value().wide(), L"data\\f.dat");
+    EXPECT_EQ(RelativePath::ParseRooted("data/f.dat").value().wide(), L"data\\f.dat");
+    for (const char* refused :
+         {"", "\\", "\\\\server\\x", "//./pipe/f", "\\CON", "\\..\\x", "\\C:x"})
+        EXPECT_FALSE(RelativePath::ParseRooted(refused).has_value()) << refused;
+}
+
 // Windows programs cannot open paths of MAX_PATH characters or more, and a folder also needs
 // room for the stage file written beside its files.
 TEST(RelativePathLengthTest, RefusesPathsTooLongToOpen) {
