@@ -2,8 +2,9 @@
 
 #include <windows.h>
 
-#include "archive/entry_path.h"
 #include "archive/zip_reader.h"
+#include "framework/folder_path.h"
+#include "framework/relative_path.h"
 #include "framework/text.h"
 
 namespace svt {
@@ -21,7 +22,7 @@ EntryResult ExtractEntry(ZipReader& reader, std::size_t index, const std::wstrin
     const std::optional<ZipEntry> entry = reader.Stat(index);
     if (!entry) return {};
     if (entry->IsDirectory()) return {EntryWrite::kWritten, 0};
-    const std::optional<std::wstring> target = ResolveEntryPath(root, entry->name);
+    const std::optional<std::wstring> target = ResolveBelow(root, entry->name);
     if (!target) return {EntryWrite::kFailed, entry->size};
     if (!CreateFoldersFor(root, *target, folders)) {
         return {IsOutOfSpaceError(GetLastError()) ? EntryWrite::kOutOfSpace : EntryWrite::kFailed,

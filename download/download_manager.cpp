@@ -6,34 +6,42 @@
 namespace svt {
 namespace {
 
-constexpr std::string_view kScheme = "http://";
 constexpr std::string_view kBaseFolder = "/svtpatch";
-constexpr std::string_view kFilesFolder = "/sorvanta/";
-
-bool IsServerAddress(std::string_view address) {
-    return address.starts_with(kScheme) && address.ends_with(kFilesFolder);
-}
+constexpr std::string_view kFilesFolder = "/svtpatch/sorvanta/";
 
 }  // namespace
 
 void DownloadManager::SetUpStartState(HWND mainWindow, std::string_view host) {
+    if (const std::optional<ServerAddress> parsed = ServerAddress::Parse(host)) {
+        SetUpStartState(mainWindow, *parsed);
+        return;
+    }
+    // A malformed address leaves the manager without a job: the run cannot connect.
     window = mainWindow;
-    baseAddress = std::string(host) + std::string(kBaseFolder);
+    server.reset();
+    baseAddress.clear();
+    currentJob.reset();
+}
+
+void DownloadManager::SetUpStartState(HWND mainWindow, const ServerAddress& patchServer) {
+    window = mainWindow;
+    server = patchServer;
+    baseAddress = patchServer.Text() + std::string(kBaseFolder);
     transport = Transport::Ftp;
     currentJob = std::make_unique<CFTPDownload>();
     currentJob->Initialize(window, baseAddress);
 }
 
 bool DownloadManager::SwitchProtocol() {
+    if (!server) return false;
     currentJob.reset();
     transport = transport == Transport::Http ? Transport::Ftp : Transport::Http;
     if (transport == Transport::Ftp)
         currentJob = std::make_unique<CFTPDownload>();
     else
         currentJob = std::make_unique<CHTTPDownload>();
-    // Wrapping again would nest the address ("http://http://..."); the FTP job takes its host.
-    if (!IsServerAddress(baseAddress))
-        baseAddress = std::string(kScheme) + baseAddress + std::string(kFilesFolder);
+    // Either job takes the HTTP address from here on; the FTP job takes its host.
+    baseAddress = server->HttpUrl(kFilesFolder);
     currentJob->Initialize(window, baseAddress);
     return currentJob->Connect();
 }

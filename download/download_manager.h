@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "build_config.h"
 #include "download/download.h"
+#include "framework/server_address.h"
 
 namespace svt {
 
@@ -22,15 +24,18 @@ class DownloadManager {
     // The current job's transport; SwitchProtocol moves to the other one.
     Transport transport = Transport::Ftp;
     std::unique_ptr<CDownload> currentJob;
+    std::optional<ServerAddress> server;
     std::string baseAddress;
 
     // The window's set-up: base address host + "/svtpatch" and an initialised but
     // unconnected FTP job as the current job.
+    void SetUpStartState(HWND window, const ServerAddress& patchServer);
+    // The same for an address still to be read; a malformed one leaves no job.
     void SetUpStartState(HWND window, std::string_view host = config::kPatchHost);
 
     // Replaces the current job by one of the other transport, initialised with the patch
-    // server's address "http://" host "/svtpatch/sorvanta/" (formed once; later switches keep
-    // it), and returns the new job's Connect.
+    // server's address "http://" host "/svtpatch/sorvanta/", and returns the new job's Connect.
+    // False without a server address.
     bool SwitchProtocol();
 
     // The current job's operations; false and 0 without a current job.

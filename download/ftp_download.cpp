@@ -21,8 +21,8 @@ bool CFTPDownload::Initialize(HWND window, std::string server) {
 bool CFTPDownload::Connect() {
     if (!client_) return false;
     client_->Close();
-    const FtpEndpoint endpoint = ParseFtpServer(server_);
-    return client_->Connect(endpoint.host, user_, password_, endpoint.port);
+    const std::optional<FtpEndpoint> endpoint = ParseFtpServer(server_);
+    return endpoint && client_->Connect(endpoint->host, user_, password_, endpoint->port);
 }
 
 void CFTPDownload::StopAll() {}

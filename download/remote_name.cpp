@@ -1,7 +1,8 @@
 #include "download/remote_name.h"
 
 #include <algorithm>
-#include <charconv>
+
+#include "framework/server_address.h"
 
 namespace svt {
 namespace {
@@ -52,27 +53,16 @@ RemotePath SplitRemotePath(std::string_view remote) {
     return {path.substr(0, slash), path.substr(slash + 1)};
 }
 
-FtpEndpoint ParseFtpServer(std::string_view server) {
+std::optional<FtpEndpoint> ParseFtpServer(std::string_view server) {
     bool portApplies = true;
     if (const std::size_t scheme = server.find("://"); scheme != std::string_view::npos) {
         // The port of an http:// address belongs to the web server, not to the FTP server.
         portApplies = StartsWithNoCase(server, "ftp://");
         server.remove_prefix(scheme + 3);
     }
-    server = server.substr(0, server.find('/'));
-    FtpEndpoint endpoint;
-    const std::size_t colon = server.rfind(':');
-    if (colon == std::string_view::npos) {
-        endpoint.host = std::string(server);
-        return endpoint;
-    }
-    endpoint.host = std::string(server.substr(0, colon));
-    const std::string_view digits = server.substr(colon + 1);
-    std::uint16_t port = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
-    if (portApplies && error == std::errc() && end == digits.data() + digits.size())
-        endpoint.port = port;
-    return endpoint;
+    const std::optional<ServerAddress> address = ServerAddress::Parse(server);
+    if (!address) return std::nullopt;
+    return FtpEndpoint{address->host(), portApplies ? address->port() : std::uint16_t{0}};
 }
 
 }  // namespace svt

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,11 +21,12 @@ struct RemotePath {
 RemotePath SplitRemotePath(std::string_view remote);
 
 // Host and port of an FTP server text: "host", "host:port", or a URL whose host is taken (with
-// its port only for an ftp:// URL). Port 0 means the default FTP port.
+// its port only for an ftp:// URL). Port 0 means the default FTP port. Nothing when the server
+// part is malformed (see ServerAddress::Parse).
 struct FtpEndpoint {
     std::string host;
     std::uint16_t port = 0;
 };
-FtpEndpoint ParseFtpServer(std::string_view server);
+std::optional<FtpEndpoint> ParseFtpServer(std::string_view server);
 
 }  // namespace svt

@@ -1,17 +1,8 @@
 #include "download/transfer_record.h"
 
+#include "framework/current_directory.h"
+
 namespace svt {
-namespace {
-
-std::wstring CurrentFolder() {
-    const DWORD length = GetCurrentDirectoryW(0, nullptr);
-    std::wstring folder(length, L'\0');
-    const DWORD written = GetCurrentDirectoryW(length, folder.data());
-    folder.resize(written < length ? written : 0);
-    return folder;
-}
-
-}  // namespace
 
 bool THREADCALLBACK_ARGS::Post(WPARAM code, LPARAM value) {
     std::lock_guard guard(endLock_);
@@ -40,7 +31,7 @@ std::unique_ptr<THREADCALLBACK_ARGS> NewTransferRecord() {
     auto record = std::make_unique<THREADCALLBACK_ARGS>();
     record->cancelEvent.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
     if (!record->cancelEvent) return nullptr;
-    record->baseFolder = CurrentFolder();
+    record->baseFolder = CurrentDirectoryPath();
     return record;
 }
 

@@ -6,7 +6,8 @@
 
 #include "download/transfer_client.h"
 #include "download/transfer_notify.h"
-#include "download/transfer_path.h"
+#include "framework/folder_path.h"
+#include "framework/relative_path.h"
 #include "framework/staged_file.h"
 
 namespace svt {
@@ -22,17 +23,20 @@ struct TransferResult {
 // The file that will take the body, beside its target; none when the target cannot be
 // written (a refused path, a folder that cannot be made, a folder in the target's place).
 std::optional<std::wstring> PrepareTarget(const THREADCALLBACK_ARGS& record) {
-    const auto target = ResolveTransferPath(record.baseFolder, record.localPath);
+    const std::wstring root = FullFolderPath(record.baseFolder);
+    // The file check names its files from the game folder's root ("\DATA\a.bin").
+    const std::optional<RelativePath> relative = RelativePath::ParseRooted(record.localPath);
+    const std::optional<std::wstring> target = relative ? relative->Below(root) : std::nullopt;
     if (!target) return std::nullopt;
     if (record.createFolders) {
-        // An existing folder is fine; any other failure shows when the stage is created.
-        for (const std::wstring& folder : target->folders)
-            CreateDirectoryW(folder.c_str(), nullptr);
+        // A folder that cannot be made shows when the stage is created.
+        KnownFolders known;
+        CreateFoldersFor(root, *target, known);
     }
-    const DWORD attributes = GetFileAttributesW(target->file.c_str());
+    const DWORD attributes = GetFileAttributesW(target->c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return std::nullopt;
-    return target->file;
+    return target;
 }
 
 bool CancelRequested(const THREADCALLBACK_ARGS& record) {

@@ -48,8 +48,8 @@ const char* NoticePageName(const TicketParams& ticket) {
     return "rolling3img.html";
 }
 
-std::string NoticeAddress(const std::string& patchHost, const TicketParams& ticket) {
-    return "http://" + patchHost + "/svtpatch/Notice/" + NoticePageName(ticket);
+std::string NoticeAddress(const ServerAddress& patchServer, const TicketParams& ticket) {
+    return patchServer.HttpUrl(std::string("/svtpatch/Notice/") + NoticePageName(ticket));
 }
 
 bool CExplorerNotice::Create(HWND panel, const wchar_t* clsid) {

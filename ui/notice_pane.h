@@ -8,6 +8,7 @@
 
 #include "launch/launch_ticket.h"
 #include "framework/browser_host.h"
+#include "framework/server_address.h"
 
 namespace svt {
 
@@ -17,9 +18,9 @@ inline constexpr wchar_t kWebBrowserClsid[] = L"{8856F961-340A-11D0-A96B-00C04FD
 // The page of the first channel whose flag is set: ROVI, Pelorix, Vexor, else the home page.
 const char* NoticePageName(const TicketParams& ticket);
 
-// "http://", the host, "/svtpatch/Notice/" and the page. The scheme is spelt out: a host with
-// a port ("127.0.0.1:8480") reads as a scheme of its own, and the browser never asks for it.
-std::string NoticeAddress(const std::string& patchHost, const TicketParams& ticket);
+// "http://", the patch server, "/svtpatch/Notice/" and the page. The scheme is spelt out: a host
+// with a port ("127.0.0.1:8480") reads as a scheme of its own, and the browser never asks for it.
+std::string NoticeAddress(const ServerAddress& patchServer, const TicketParams& ticket);
 
 class CExplorerNotice {
   public:

@@ -175,8 +175,8 @@ void CSvtPatcherDlg::ShowBar(int id, const BarState& bar) {
     control.SetPos(bar.position);
 }
 
-void CSvtPatcherDlg::ShowNoticePage() {
-    notice_.ShowNoticePage(NoticeAddress(config::kPatchHost, LaunchTicket()));
+void CSvtPatcherDlg::ShowNoticePage(const ServerAddress& patchServer) {
+    notice_.ShowNoticePage(NoticeAddress(patchServer, LaunchTicket()));
 }
 
 void CSvtPatcherDlg::EnableButton(int id, bool enable) { EnableWindow(Item(id), enable); }

@@ -55,7 +55,7 @@ class CSvtPatcherDlg : public Dialog, private PatchWindow {
     void ShowBar(int id, const BarState& bar) override;
     void EnableButton(int id, bool enable) override;
     void SetAutoStartSwitch(bool on) override;
-    void ShowNoticePage() override;
+    void ShowNoticePage(const ServerAddress& patchServer) override;
     int Ask(const std::string& text, UINT type) override;
     void DeliverPendingMessages() override;
     void QuitRun() override;

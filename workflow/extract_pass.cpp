@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "archive/archive_extractor.h"
-#include "archive/entry_path.h"
+#include "framework/folder_path.h"
 #include "archive/unpacked_size.h"
 #include "framework/current_directory.h"
 #include "framework/text.h"

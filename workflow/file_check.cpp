@@ -53,17 +53,25 @@ void FileCheck::RunFileCheck() {
             listRead = true;
             const PackageList list = ParsePackageList(*content);
             if (list.checkVersion) run_.versions->checkVersion = *list.checkVersion;
+            for (const std::string& name : list.refused)
+                run_.log.Line("file check: skipped " + name + ": not a file name");
             for (const PackageEntry& entry : list.entries) {
+                const std::string local = entry.path.Utf8();
+                // No download can replace a folder: the list is wrong, not the client.
+                if (FolderExists(local)) {
+                    run_.log.Line("file check: skipped " + entry.name + ": a folder");
+                    continue;
+                }
                 // The server cannot tell an empty file's size apart from a failed query, and
                 // there is nothing to fetch: the file is made empty here.
                 if (entry.size == 0) {
-                    MakeEmptyFile(RelativePathOfListedName(entry.name));
+                    MakeEmptyFile(local);
                     continue;
                 }
-                const bool intact = LocalFileSize(entry.name) == entry.size ||
+                const bool intact = LocalFileSize("\\" + local) == entry.size ||
                                     entry.name.find("Config.ini") != std::string::npos;
                 if (intact) continue;
-                repairList_.push_back(entry.name);
+                repairList_.push_back(entry);
                 display.texts.counter = CounterText(0, repairList_.size());
                 run_.Refresh();
             }
@@ -98,8 +106,8 @@ void FileCheck::RunFileCheck() {
 void FileCheck::StartRepairDownloads() {
     run_.window.EnableButton(kIdStart, false);
     std::uint32_t total = 0;
-    for (const std::string& name : repairList_) {
-        total += transfers_.Queue("package" + name, RelativePathOfListedName(name), false);
+    for (const PackageEntry& entry : repairList_) {
+        total += transfers_.Queue("package" + entry.name, entry.path.Utf8(), false);
         run_.Refresh();
     }
     run_.display.RepairStart(total);
@@ -115,7 +123,7 @@ bool FileCheck::NextRepair() {
         case TransferQueue::Next::kFailed:
             break;
     }
-    for (const std::string& name : repairList_) run_.Tell(name);
+    for (const PackageEntry& entry : repairList_) run_.Tell(entry.name);
     run_.runEnded = true;
     run_.CloseWithoutLaunch();
     return true;

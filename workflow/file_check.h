@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "workflow/package_list.h"
 #include "workflow/run_context.h"
 #include "workflow/transfer_queue.h"
 
@@ -35,7 +36,7 @@ class FileCheck {
 
     RunContext& run_;
     TransferQueue& transfers_;
-    std::vector<std::string> repairList_;
+    std::vector<PackageEntry> repairList_;
     bool active_ = false;
     bool listRead_ = false;
     bool userCheck_ = false;

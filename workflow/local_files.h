@@ -28,4 +28,7 @@ bool MakeEmptyFile(const std::string& localPath);
 
 bool FileExists(const std::string& path);
 
+// Whether a folder stands at `path`.
+bool FolderExists(const std::string& path);
+
 }  // namespace svt

@@ -14,31 +14,10 @@ std::uint32_t DecimalValue(std::string_view text) {
     return static_cast<std::uint32_t>(std::strtoul(copy.c_str(), nullptr, 10));
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 }  // namespace
 
-bool IsSafeListedName(std::string_view name) {
-    if (name.empty()) return false;
-    const std::string_view rest = IsSeparator(name.front()) ? name.substr(1) : name;
-    if (rest.empty() || IsSeparator(rest.front())) return false;
-    if (rest.find(':') != std::string_view::npos) return false;
-    size_t start = 0;
-    while (start <= rest.size()) {
-        size_t end = start;
-        while (end < rest.size() && !IsSeparator(rest[end])) ++end;
-        const std::string_view part = rest.substr(start, end - start);
-        // Windows ignores trailing dots and blanks, so "..." and ".. " also climb up.
-        size_t meaningful = part.find_last_not_of(". ");
-        if (!part.empty() && meaningful == std::string_view::npos && part.size() >= 2) return false;
-        start = end + 1;
-    }
-    return true;
-}
-
-std::string RelativePathOfListedName(std::string_view name) {
-    if (!name.empty() && IsSeparator(name.front())) name.remove_prefix(1);
-    return std::string(name);
+std::optional<RelativePath> PathOfListedName(std::string_view name) {
+    return RelativePath::ParseRooted(name);
 }
 
 PackageList ParsePackageList(std::string_view content) {
@@ -63,11 +42,14 @@ PackageList ParsePackageList(std::string_view content) {
         const size_t second = line.find(',', first + 1);
         if (second == std::string_view::npos) continue;
 
-        PackageEntry entry;
-        entry.name = FromCodePage(line.substr(0, first), kKoreanCodePage);
-        entry.size = DecimalValue(line.substr(first + 1, second - first - 1));
-        if (!IsSafeListedName(entry.name)) continue;
-        list.entries.push_back(std::move(entry));
+        std::string name = FromCodePage(line.substr(0, first), kKoreanCodePage);
+        std::optional<RelativePath> path = PathOfListedName(name);
+        if (!path) {
+            list.refused.push_back(std::move(name));
+            continue;
+        }
+        const std::uint32_t size = DecimalValue(line.substr(first + 1, second - first - 1));
+        list.entries.push_back(PackageEntry{std::move(name), std::move(*path), size});
     }
     return list;
 }

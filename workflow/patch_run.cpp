@@ -19,6 +19,7 @@ constexpr char kUpdateIni[] = "Update.ini";
 PatchRun::PatchRun(PatchWindow& window, const TicketParams& ticket, std::string patchHost,
                    PatchRunSetup setup)
     : patchHost_(std::move(patchHost)),
+      server_(ServerAddress::Parse(patchHost_)),
       run_(window, ticket, std::move(setup)),
       transfers_(run_),
       signed_(run_, transfers_),
@@ -35,8 +36,11 @@ void PatchRun::BeginPatchRun() {
     const bool installed = run_.versions->ReadGameFolder();
     run_.downloads = std::make_unique<DownloadManager>();
     run_.gameArguments = BuildGameArguments(run_.ticket);
-    run_.window.ShowNoticePage();
-    run_.downloads->SetUpStartState(run_.window.Handle(), patchHost_);
+    // Without a usable address the manager has no job, and the connection fails.
+    if (server_) {
+        run_.window.ShowNoticePage(*server_);
+        run_.downloads->SetUpStartState(run_.window.Handle(), *server_);
+    }
     for (int i = 0; i < kMessageCount; ++i) run_.messages[i] = std::string(Message(i));
     run_.versions->gameExeName = kGameExeName;
     if (!installed) {
@@ -51,7 +55,8 @@ void PatchRun::BeginPatchRun() {
     run_.log.Line("run start: game folder \"" + versions.gameFolder + "\", version " +
                   std::to_string(versions.clientVersion) + ", patcher " +
                   std::to_string(versions.patcherVersion) + ", auto-start " +
-                  std::to_string(run_.autoStart) + ", server " + patchHost_);
+                  std::to_string(run_.autoStart) + ", server " +
+                  (server_ ? server_->Text() : "malformed: \"" + patchHost_ + "\""));
 }
 
 std::string PatchRun::GameFolder() const {

@@ -33,7 +33,8 @@ inline constexpr int kManifestAttempts = 3;
 
 class PatchRun {
   public:
-    // `patchHost` is the patch server's host, optionally with a port.
+    // `patchHost` is the patch server's host, optionally with a port and a path; a malformed
+    // one ends the run at its connection.
     PatchRun(PatchWindow& window, const TicketParams& ticket, std::string patchHost,
              PatchRunSetup setup = {});
     ~PatchRun();
@@ -90,6 +91,7 @@ class PatchRun {
     void ClosingSequence();
 
     std::string patchHost_;
+    std::optional<ServerAddress> server_;
     RunContext run_;
     TransferQueue transfers_;
     SignedFetch signed_;

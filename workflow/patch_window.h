@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "framework/server_address.h"
 #include "resources/resource_ids.h"
 #include "workflow/progress_display.h"
 
@@ -37,8 +38,9 @@ class PatchWindow {
     virtual void ShowBar(int id, const BarState& bar) = 0;
     virtual void EnableButton(int id, bool enable) = 0;
     virtual void SetAutoStartSwitch(bool on) = 0;
-    // Loads the news page of the player's channel into the notice panel, once per run.
-    virtual void ShowNoticePage() {}
+    // Loads the news page of the player's channel from the patch server into the notice panel,
+    // once per run.
+    virtual void ShowNoticePage(const ServerAddress&) {}
 
     // A message box owned by the window; returns the button pressed (IDOK, IDYES, IDNO).
     virtual int Ask(const std::string& text, UINT type) = 0;

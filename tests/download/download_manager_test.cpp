@@ -39,6 +39,19 @@ TEST(DownloadManagerTest, StartStateUsesTheConfiguredPatchHostByDefault) {
     EXPECT_EQ(manager.baseAddress, std::string(config::kPatchHost) + "/svtpatch");
 }
 
+// A malformed address is no server: the manager holds no job, and the switch that would connect
+// one fails.
+TEST(DownloadManagerTest, MalformedHostLeavesNoJobToConnect) {
+    for (const char* host : {"", "patch.example:99999", "patch.example:", ":8480"}) {
+        DownloadManager manager;
+        manager.SetUpStartState(nullptr, host);
+        EXPECT_EQ(manager.currentJob, nullptr) << host;
+        EXPECT_FALSE(manager.server.has_value()) << host;
+        EXPECT_FALSE(manager.SwitchProtocol()) << host;
+        EXPECT_EQ(manager.currentJob, nullptr) << host;
+    }
+}
+
 TEST(DownloadManagerTest, WithoutAJobNothingIsFetched) {
     DownloadManager manager;
     UpdateFileInfo item;

@@ -3,7 +3,6 @@
 
 #include "download/content_length.h"
 #include "download/remote_name.h"
-#include "download/transfer_path.h"
 #include "framework/text.h"
 
 namespace svt {
@@ -50,7 +49,7 @@ TEST(RemotePathTest, SplitsAtTheLastSeparatorOfEitherKind) {
 struct EndpointCase {
     const char* label;
     std::string server;
-    std::string host;
+    std::string host;  // empty: refused
     std::uint16_t port;
 };
 
@@ -59,9 +58,14 @@ void PrintTo(const EndpointCase& c, std::ostream* os) { *os << '"' << c.server <
 class FtpEndpointTest : public ::testing::TestWithParam<EndpointCase> {};
 
 TEST_P(FtpEndpointTest, TakesHostAndPort) {
-    const FtpEndpoint endpoint = ParseFtpServer(GetParam().server);
-    EXPECT_EQ(endpoint.host, GetParam().host);
-    EXPECT_EQ(endpoint.port, GetParam().port);
+    const std::optional<FtpEndpoint> endpoint = ParseFtpServer(GetParam().server);
+    if (GetParam().host.empty()) {
+        EXPECT_FALSE(endpoint.has_value());
+        return;
+    }
+    ASSERT_TRUE(endpoint.has_value());
+    EXPECT_EQ(endpoint->host, GetParam().host);
+    EXPECT_EQ(endpoint->port, GetParam().port);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -74,7 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
                       EndpointCase{"HttpAddress", "http://127.0.0.1:8480/svtpatch/sorvanta/",
                                    "127.0.0.1", 0},
                       EndpointCase{"FtpAddress", "ftp://127.0.0.1:2121/", "127.0.0.1", 2121},
-                      EndpointCase{"BadPort", "host:99999", "host", 0}),
+                      // a port out of range is no reason to try the default one
+                      EndpointCase{"BadPort", "host:99999", "", 0},
+                      EndpointCase{"BadPortInFtpAddress", "ftp://host:0/", "", 0},
+                      EndpointCase{"NoHost", "ftp://:2121/", "", 0}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // --- Content-Length ----------------------------------------------------------------------------
@@ -100,61 +107,6 @@ TEST(ContentLengthTest, RangeTotalIsTheNumberAfterTheSlash) {
     EXPECT_EQ(ParseContentRangeTotal("bytes 0-0"), std::nullopt);
     EXPECT_EQ(ParseContentRangeTotal("bytes 0-0/4294967296"), std::nullopt);
 }
-
-// --- Local paths of asynchronous transfers ----------------------------------------------------
-
-struct PathCase {
-    const char* label;
-    std::string local;
-    std::vector<std::wstring> folders;  // below the base
-    std::wstring file;                  // below the base; empty: refused
-};
-
-void PrintTo(const PathCase& c, std::ostream* os) {
-    *os << '"' << (c.local.size() > 40 ? c.local.substr(0, 40) + "..." : c.local) << '"';
-}
-
-class TransferPathTest : public ::testing::TestWithParam<PathCase> {};
-
-TEST_P(TransferPathTest, ResolvesBelowTheBaseFolderOrRefuses) {
-    const std::wstring base = L"C:\\game";
-    const auto resolved = ResolveTransferPath(base + L"\\", GetParam().local);
-    if (GetParam().file.empty()) {
-        EXPECT_FALSE(resolved.has_value());
-        return;
-    }
-    ASSERT_TRUE(resolved.has_value());
-    std::vector<std::wstring> folders;
-    for (const auto& folder : GetParam().folders) folders.push_back(base + L"\\" + folder);
-    EXPECT_EQ(resolved->folders, folders);
-    EXPECT_EQ(resolved->file, base + L"\\" + GetParam().file);
-}
-
-const std::string kLongName(256, 'n');
-
-INSTANTIATE_TEST_SUITE_P(
-    Paths, TransferPathTest,
-    ::testing::Values(PathCase{"Name", "SORVANTA01002.zip", {}, L"SORVANTA01002.zip"},
-                      PathCase{"SlashFolders", "a/b/f.dat", {L"a", L"a\\b"}, L"a\\b\\f.dat"},
-                      PathCase{"BackslashFolders", "a\\b\\f.dat", {L"a", L"a\\b"}, L"a\\b\\f.dat"},
-                      // both separators split, wherever they stand
-                      PathCase{"MixedSeparators",
-                               "a\\b/c\\f.dat",
-                               {L"a", L"a\\b", L"a\\b\\c"},
-                               L"a\\b\\c\\f.dat"},
-                      // the file check's names begin with a backslash: still below the game folder
-                      PathCase{"LeadingBackslash", "\\data\\f.dat", {L"data"}, L"data\\f.dat"},
-                      PathCase{"DotAndEmptyNames", "./a//f.dat", {L"a"}, L"a\\f.dat"},
-                      PathCase{"Korean", "자료/패치.dat", {L"자료"}, L"자료\\패치.dat"},
-                      PathCase{"ParentFolder", "..\\f.dat", {}, L""},
-                      PathCase{"ParentInside", "a/../../f.dat", {}, L""},
-                      PathCase{"Drive", "C:\\windows\\f.dat", {}, L""},
-                      PathCase{"DriveRelative", "C:f.dat", {}, L""},
-                      PathCase{"Unc", "\\\\server\\share\\f.dat", {}, L""},
-                      PathCase{"Device", "//./pipe/f", {}, L""}, PathCase{"Empty", "", {}, L""},
-                      PathCase{"EndsWithSeparator", "a/b/", {}, L""},
-                      PathCase{"NameTooLong", kLongName, {}, L""}),
-    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace svt

@@ -1,5 +1,6 @@
 // Entry names resolved below the game folder, straight from the bytes.
-#include "archive/entry_path.h"
+#include "framework/folder_path.h"
+#include "framework/relative_path.h"
 #include "framework/text.h"
 #include "tests/fuzz/fuzz_target.h"
 
@@ -16,10 +17,10 @@ FuzzTarget EntryNameTarget() {
                     "a..b/..c/x"};
     target.run = [](const std::string& input) -> std::string {
         const std::wstring root = L"C:\\Games\\Sorvanta";
-        const auto resolved = ResolveEntryPath(root, input);
+        const auto resolved = ResolveBelow(root, input);
         if (!resolved) return {};
         if (!IsInsideFolder(root, *resolved)) return "resolved outside the root: " + input;
-        if (resolved->size() > kMaxEntryPathLength) return "resolved to an overlong path";
+        if (resolved->size() > kMaxPathLength) return "resolved to an overlong path";
         const std::wstring name = resolved->substr(resolved->rfind(L'\\') + 1);
         if (name.empty() || name.back() == L'.' || name.back() == L' ')
             return "resolved to a name Windows changes: " + Narrow(name);

@@ -17,7 +17,9 @@ FuzzTarget PackageListTarget() {
         for (const char c : input) lines += c == '\n';
         if (list.entries.size() > lines) return "more entries than lines";
         for (const PackageEntry& entry : list.entries) {
-            if (!IsSafeListedName(entry.name)) return "unsafe name listed: " + entry.name;
+            const auto path = PathOfListedName(entry.name);
+            if (!path || path->wide() != entry.path.wide())
+                return "unsafe name listed: " + entry.name;
         }
         return {};
     };

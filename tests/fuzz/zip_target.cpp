@@ -4,9 +4,10 @@
 #include <algorithm>
 
 #include "archive/archive_extractor.h"
-#include "archive/entry_path.h"
 #include "archive/stage_sweep.h"
 #include "archive/zip_reader.h"
+#include "framework/folder_path.h"
+#include "framework/relative_path.h"
 #include "framework/text.h"
 #include "tests/archive/zip_builder.h"
 #include "tests/fuzz/fuzz_target.h"
@@ -43,7 +44,7 @@ std::string CheckEveryFileWritten(const std::wstring& archive, const std::wstrin
         const auto entry = reader.Stat(i);
         if (!entry) return "applied with an unreadable entry";
         if (entry->IsDirectory()) continue;
-        const auto path = ResolveEntryPath(root, entry->name);
+        const auto path = ResolveBelow(root, entry->name);
         if (!path) return "applied with a refused entry: " + entry->name;
         if (GetFileAttributesW(path->c_str()) == INVALID_FILE_ATTRIBUTES)
             return "applied but missing: " + entry->name;

@@ -81,7 +81,9 @@ TEST_P(NoticePageTest, ChannelPageIsRequestedFromTheServer) {
     PanelWindow window;
     CExplorerNotice notice;
     ASSERT_TRUE(notice.Create(window.panel()));
-    const std::string address = NoticeAddress(server.host(), TicketOf(c));
+    const std::optional<ServerAddress> patchServer = ServerAddress::Parse(server.host());
+    ASSERT_TRUE(patchServer.has_value());
+    const std::string address = NoticeAddress(*patchServer, TicketOf(c));
     EXPECT_EQ(address, "http://" + server.host() + "/svtpatch/Notice/" + c.page);
     notice.ShowNoticePage(address);
 

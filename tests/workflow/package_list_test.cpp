@@ -41,24 +41,26 @@ TEST(PackageListTest, KoreanNamesAreReadAsCp949) {
     EXPECT_EQ(list.entries[0].name, "\\DATA\\지도.dat");
 }
 
-TEST(PackageListTest, NamesThatLeaveTheGameFolderAreDropped) {
+// Refused lines are skipped, named for the run's log; the check goes on with the next one.
+TEST(PackageListTest, NamesThatStandForNoFileBelowTheGameFolderAreRefused) {
     const PackageList list = ParsePackageList(
-        "H,1\nC:\\x,1,0\n\\..\\x,1,0\n\\a\\..\\..\\x,1,0\n\\\\server\\x,1,0\n\\a\\...\\x,1,0\n"
-        "\\ok\\x,1,0\n");
+        "H,1\nC:\\x,1,0\n\\..\\x,1,0\n\\a\\..\\..\\x,1,0\n\\\\server\\x,1,0\n"
+        "\\a\\...\\x,1,0\n\\CON,5,0\n\\DATA\\nul.txt,5,0\n\\,1,0\n\\ok\\x,1,0\n");
     ASSERT_EQ(list.entries.size(), 1u);
     EXPECT_EQ(list.entries[0].name, "\\ok\\x");
+    EXPECT_EQ(list.refused,
+              (std::vector<std::string>{"C:\\x", "\\..\\x", "\\a\\..\\..\\x", "\\\\server\\x",
+                                        "\\a\\...\\x", "\\CON", "\\DATA\\nul.txt", "\\"}));
 }
 
-TEST(PackageListTest, SafeNames) {
-    EXPECT_TRUE(IsSafeListedName("\\Sorvanta.exe"));
-    EXPECT_TRUE(IsSafeListedName("\\DATA\\a.b\\c..d"));
-    EXPECT_TRUE(IsSafeListedName("DATA/x"));
-    EXPECT_FALSE(IsSafeListedName(""));
-    EXPECT_FALSE(IsSafeListedName("\\"));
-    EXPECT_FALSE(IsSafeListedName("D:x"));
-    EXPECT_FALSE(IsSafeListedName("\\a\\..\\b"));
-    EXPECT_FALSE(IsSafeListedName("/a/../b"));
-    EXPECT_EQ(RelativePathOfListedName("\\DATA\\x"), "DATA\\x");
+// The list's names begin with one backslash, which is the list's and not the path's.
+TEST(PackageListTest, ListedNamesLoseOneLeadingSeparator) {
+    EXPECT_EQ(PathOfListedName("\\Sorvanta.exe").value().wide(), L"Sorvanta.exe");
+    EXPECT_EQ(PathOfListedName("\\DATA\\x").value().Utf8(), "DATA\\x");
+    EXPECT_EQ(PathOfListedName("/DATA/x").value().wide(), L"DATA\\x");
+    EXPECT_EQ(PathOfListedName("DATA/x").value().wide(), L"DATA\\x");
+    EXPECT_FALSE(PathOfListedName("").has_value());
+    EXPECT_FALSE(PathOfListedName("\\\\server\\x").has_value());
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ std::optional<DWORD> PatchRunTest::Stored(const wchar_t* name) const {
     return value;
 }
 
-void PatchRunTest::StartRun() {
+void PatchRunTest::StartRun(std::optional<std::string> host) {
     PatchRunSetup setup;
     setup.registryPath = key_;
     setup.desktopFolder = game_.path();
@@ -106,7 +106,8 @@ void PatchRunTest::StartRun() {
     setup.startGame = [this](const std::string& exe, const std::string&) {
         gameStarts_.push_back(exe);
     };
-    run_ = std::make_unique<PatchRun>(window_, ticket_, HttpTestHost() + "/" + name_, setup);
+    run_ = std::make_unique<PatchRun>(window_, ticket_, host.value_or(HttpTestHost() + "/" + name_),
+                                      setup);
     window_.Attach(*run_);
     run_->BeginPatchRun();
     run_->Start();

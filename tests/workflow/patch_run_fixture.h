@@ -47,8 +47,9 @@ class PatchRunTest : public ::testing::Test {
     void SetNumber(const wchar_t* name, DWORD value);
     std::optional<DWORD> Stored(const wchar_t* name) const;
 
-    // Begins and starts the run as the main window's initialisation does.
-    void StartRun();
+    // Begins and starts the run as the main window's initialisation does, against the case's
+    // patch set or the patch server `host` names.
+    void StartRun(std::optional<std::string> host = std::nullopt);
     // The run waits for the player: the start button is on and nothing is queued.
     bool RunUntilReady();
 

@@ -134,6 +134,19 @@ TEST_F(PatchRunFlowTest, ApplyingMovesTheOverallBarUpToFull) {
     EXPECT_EQ(ReadFileBytes(Game(L"DATA\\f399.txt")), "x");
 }
 
+// A build whose patch server address is malformed reaches no server: the player learns the
+// connection failed, and the log names the value.
+TEST_F(PatchRunFlowTest, MalformedServerAddressEndsAtTheConnection) {
+    StartRun(HttpTestHost() + "0000000");
+    ASSERT_TRUE(window_.RunUntilEnd());
+    EXPECT_EQ(window_.end, FakePatchWindow::End::kClosed);
+    EXPECT_TRUE(window_.Asked("서버와의 연결을 실패했습니다"));
+    EXPECT_TRUE(gameStarts_.empty());
+    EXPECT_NE(LogText().find("server malformed: \"" + HttpTestHost() + "0000000\""),
+              std::string::npos)
+        << LogText();
+}
+
 // The publishing tool makes such a plan for a build without changes.
 TEST_F(PatchRunFlowTest, PlanWithoutArchivesStoresVersionAndBecomesReady) {
     PublishedSet set;
@@ -458,6 +471,47 @@ TEST_F(PatchRunFlowTest, ListedEmptyFileBecomesEmptyWithoutADownload) {
     EXPECT_TRUE(FileExists(Game(L"empty.txt")));
     EXPECT_EQ(ReadFileBytes(Game(L"empty.txt")), "");
     EXPECT_TRUE(FileExists(Game(L"made.txt")));
+}
+
+// A list that names devices or a folder is the operator's mistake: those lines are skipped and
+// named in the log, and the check repairs what it can instead of failing on every start.
+TEST_F(PatchRunFlowTest, ListLinesNamingDevicesOrFoldersAreSkipped) {
+    ASSERT_TRUE(CreateDirectoryW(Game(L"DATA").c_str(), nullptr));
+    WriteFileBytes(Game(L"DATA\\x.txt"), "damaged");
+    PublishedSet set;
+    set.packageLines =
+        "\\CON,5,0\r\n\\NUL,0,0\r\n\\DATA\\aux.txt,5,0\r\n\\DATA,5,0\r\n"
+        "\\DATA\\x.txt,4,0\r\n";
+    set.packageFiles["DATA\\x.txt"] = "good";
+    Publish(set);
+    StartRun();
+    ASSERT_TRUE(RunUntilReady());
+    EXPECT_EQ(window_.end, FakePatchWindow::End::kNone);
+    EXPECT_TRUE(window_.questions.empty());
+    EXPECT_EQ(ReadFileBytes(Game(L"DATA\\x.txt")), "good");
+    const std::string log = LogText();
+    for (const char* line :
+         {"file check: skipped \\CON: not a file name",
+          "file check: skipped \\NUL: not a file name",
+          "file check: skipped \\DATA\\aux.txt: not a file name",
+          "file check: skipped \\DATA: a folder", "file check: 1 to repair", "repair complete"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    for (const char* asked : {"package\\CON", "package\\NUL", "package\\DATA:", "package\\DATA "})
+        EXPECT_EQ(log.find(std::string("size of ") + asked), std::string::npos) << asked;
+}
+
+// A listed file that the server does not have cannot be repaired: the operator must fix the
+// list, and the log says which file.
+TEST_F(PatchRunFlowTest, ListedFileMissingOnTheServerEndsWithTheDownloadMessage) {
+    PublishedSet set;
+    set.packageLines = "\\DATA\\gone.txt,5,0\r\n";
+    Publish(set);
+    StartRun();
+    ASSERT_TRUE(window_.RunUntilEnd());
+    EXPECT_TRUE(window_.Asked("파일을 다운로드할 수 없습니다"));
+    EXPECT_TRUE(gameStarts_.empty());
+    EXPECT_NE(LogText().find("size of package\\DATA\\gone.txt unknown"), std::string::npos)
+        << LogText();
 }
 
 TEST_F(PatchRunFlowTest, UserCheckWithoutTheListSaysItCouldNotCheck) {
