@@ -22,6 +22,7 @@ void DownloadManager::SetUpStartState(HWND mainWindow, std::string_view host) {
     transport = Transport::Ftp;
     currentJob = std::make_unique<CFTPDownload>();
     currentJob->Initialize(window, baseAddress);
+    currentJob->SetStallLimit(stallLimitMs);
 }
 
 bool DownloadManager::SwitchProtocol() {
@@ -35,6 +36,7 @@ bool DownloadManager::SwitchProtocol() {
     if (!IsServerAddress(baseAddress))
         baseAddress = std::string(kScheme) + baseAddress + std::string(kFilesFolder);
     currentJob->Initialize(window, baseAddress);
+    currentJob->SetStallLimit(stallLimitMs);
     return currentJob->Connect();
 }
 
@@ -45,6 +47,12 @@ bool DownloadManager::Download(const std::string& remote, const std::string& loc
 std::uint32_t DownloadManager::QueryFileSize(const std::string& remote, const std::string& local,
                                              UpdateFileInfo* item) {
     return currentJob ? currentJob->QueryFileSize(remote, local, item) : 0;
+}
+
+std::shared_ptr<PendingFetch> DownloadManager::StartFetch(const std::string& remote,
+                                                          const std::string& local) {
+    if (!currentJob) return PendingFetch::Finished(false, ERROR_INVALID_HANDLE);
+    return currentJob->StartFetch(remote, local);
 }
 
 }  // namespace svt

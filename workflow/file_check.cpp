@@ -8,6 +8,7 @@
 #include "framework/text.h"
 #include "framework/unique_handle.h"
 #include "version/version_manager.h"
+#include "workflow/answering_fetch.h"
 #include "workflow/local_files.h"
 #include "workflow/package_list.h"
 
@@ -48,7 +49,10 @@ void FileCheck::RunFileCheck() {
     run_.Refresh();
 
     bool listRead = false;
-    if (run_.downloads->Download(kListRemote, kListLocal, false)) {
+    const FetchEnd fetched = FetchWhileAnswering(run_, kListRemote, kListLocal);
+    // Closing: the check stays unfinished (its callers see it under way and stop too).
+    if (fetched == FetchEnd::kStopped) return;
+    if (fetched == FetchEnd::kFetched) {
         if (const std::optional<std::string> content = ReadWholeFile(kListLocal)) {
             listRead = true;
             const PackageList list = ParsePackageList(*content);

@@ -43,6 +43,10 @@ LRESULT CALLBACK FakePatchWindow::Procedure(HWND hwnd, UINT message, WPARAM wPar
             self->Route(message, wParam, lParam);
             return 0;
         default:
+            if (message >= WM_APP && self->onOther) {
+                self->onOther(message);
+                return 0;
+            }
             return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }

@@ -106,7 +106,9 @@ void PatchRunTest::StartRun() {
     setup.startGame = [this](const std::string& exe, const std::string&) {
         gameStarts_.push_back(exe);
     };
-    run_ = std::make_unique<PatchRun>(window_, ticket_, HttpTestHost() + "/" + name_, setup);
+    setup.stallLimitMs = stallLimitMs_;
+    run_ = std::make_unique<PatchRun>(window_, ticket_, HttpTestHost() + "/" + serverMode_ + name_,
+                                      setup);
     window_.Attach(*run_);
     run_->BeginPatchRun();
     run_->Start();

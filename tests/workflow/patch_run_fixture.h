@@ -56,6 +56,11 @@ class PatchRunTest : public ::testing::Test {
     // The run's log so far.
     std::string LogText() const;
 
+    // A fault mode of the test server the run's requests go through ("stall/0/"), and the run's
+    // stall limit.
+    std::string serverMode_;
+    DWORD stallLimitMs_ = kDefaultStallLimitMs;
+
     std::string name_;
     std::wstring key_;
     std::wstring original_;
