@@ -67,7 +67,7 @@ void FileCheck::RunFileCheck() {
                 const bool intact = LocalFileSize(entry.name) == entry.size ||
                                     entry.name.find("Config.ini") != std::string::npos;
                 if (intact) continue;
-                repairList_.push_back(entry.name);
+                repairList_.push_back({entry.name, entry.size});
                 display.texts.counter = CounterText(0, repairList_.size());
                 run_.Refresh();
             }
@@ -100,10 +100,13 @@ void FileCheck::RunFileCheck() {
 
 void FileCheck::StartRepairDownloads() {
     run_.window.EnableButton(kIdStart, false);
+    // The list states every size: the repair asks the server nothing before the transfers, each
+    // of which is a single request (a file the server does not have ends the run then).
     std::uint32_t total = 0;
-    for (const std::string& name : repairList_) {
-        total += transfers_.Queue("package" + name, RelativePathOfListedName(name), false);
-        run_.Refresh();
+    for (const RepairEntry& entry : repairList_) {
+        if (transfers_.QueueListed("package" + entry.name, RelativePathOfListedName(entry.name),
+                                   entry.size))
+            total += entry.size;
     }
     run_.display.RepairStart(total);
     if (transfers_.Prepare(total)) NextRepair();
@@ -118,9 +121,11 @@ bool FileCheck::NextRepair() {
         case TransferQueue::Next::kFailed:
             break;
     }
-    for (const std::string& name : repairList_) run_.Tell(name);
+    // The server cannot give the file (not found, not reachable): what a size query that finds
+    // no size does.
     run_.runEnded = true;
-    run_.CloseWithoutLaunch();
+    run_.Tell(run_.messages[kMsgDownloadFailed]);
+    run_.window.ExitNow(1);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The file check against the server's list, and the repair of the files that differ.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,15 @@ class FileCheck {
   private:
     void StartRepairDownloads();
 
+    // A listed file that differs, with the size the list gives it.
+    struct RepairEntry {
+        std::string name;
+        std::uint32_t size;
+    };
+
     RunContext& run_;
     TransferQueue& transfers_;
-    std::vector<std::string> repairList_;
+    std::vector<RepairEntry> repairList_;
     bool active_ = false;
     bool userCheck_ = false;
 };

@@ -101,6 +101,7 @@ void FakePatchWindow::Command(int id) {
 void FakePatchWindow::ShowTexts(const DisplayTexts& shown) {
     texts = shown;
     if (statuses.empty() || statuses.back() != shown.status) statuses.push_back(shown.status);
+    if (counters.empty() || counters.back() != shown.counter) counters.push_back(shown.counter);
 }
 
 int FakePatchWindow::Ask(const std::string& text, UINT type) {

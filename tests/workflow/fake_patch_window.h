@@ -67,6 +67,7 @@ class FakePatchWindow : public PatchWindow {
     // --- What was recorded ---
     DisplayTexts texts;
     std::vector<std::string> statuses;  // every status text shown, repeats folded
+    std::vector<std::string> counters;  // every counter text shown, repeats folded
     std::map<int, BarState> bars;
     std::map<int, bool> buttons;
     bool autoStartSwitch = false;

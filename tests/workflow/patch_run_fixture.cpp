@@ -122,11 +122,14 @@ std::string PatchRunTest::LogText() const {
     return ReadFileBytes(logs_ / data.cFileName);
 }
 
-bool PatchRunTest::RunUntilReady() {
-    return window_.RunUntil([this] {
-        MSG msg;
-        return window_.ButtonEnabled(kIdStart) && !PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
-    });
+bool PatchRunTest::RunUntilReady(std::chrono::milliseconds bound) {
+    return window_.RunUntil(
+        [this] {
+            MSG msg;
+            return window_.ButtonEnabled(kIdStart) &&
+                   !PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        },
+        bound);
 }
 
 }  // namespace svt::test

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -50,7 +51,7 @@ class PatchRunTest : public ::testing::Test {
     // Begins and starts the run as the main window's initialisation does.
     void StartRun();
     // The run waits for the player: the start button is on and nothing is queued.
-    bool RunUntilReady();
+    bool RunUntilReady(std::chrono::milliseconds bound = std::chrono::seconds(30));
 
     std::wstring Game(const std::wstring& relative) const { return game_ / relative; }
     // The run's log so far.
