@@ -61,7 +61,7 @@ std::shared_ptr<PendingFetch> PendingFetch::Finished(bool fetched, DWORD error) 
     std::shared_ptr<PendingFetch> fetch(new PendingFetch);
     fetch->fetched_ = fetched;
     fetch->error_ = fetched ? 0 : error;
-    if (fetch->ended_) SetEvent(fetch->ended_.get());
+    fetch->MarkEnded();
     return fetch;
 }
 
@@ -87,7 +87,12 @@ void PendingFetch::Cancel() {
     error_ = ERROR_CANCELLED;
     // Opened for sharing on delete: it goes now, or when the worker closes it.
     if (!stage_.empty()) DeleteFileW(stage_.c_str());
-    SetEvent(ended_.get());
+    MarkEnded();
+}
+
+void PendingFetch::MarkEnded() {
+    endedFlag_ = true;
+    if (ended_) SetEvent(ended_.get());
 }
 
 bool PendingFetch::SetStage(const std::wstring& path) {
@@ -103,7 +108,7 @@ bool PendingFetch::End(Commit commit) {
     if (cancelled_) return false;
     fetched_ = commit();
     error_ = fetched_ ? 0 : ErrorOr(ERROR_WRITE_FAULT);
-    SetEvent(ended_.get());
+    MarkEnded();
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,7 +30,8 @@ class PendingFetch {
 
     // Signalled once the fetch has ended for the caller: fetched, failed or cancelled.
     HANDLE EndEvent() const { return ended_.get(); }
-    bool Ended() const { return WaitForSingleObject(ended_.get(), 0) == WAIT_OBJECT_0; }
+    // Also true for a fetch that ended without an event (none could be made).
+    bool Ended() const { return endedFlag_; }
     // Valid once ended.
     bool Fetched() const;
     bool Cancelled() const;
@@ -48,12 +50,14 @@ class PendingFetch {
     // Runs `commit` and records the end unless a cancel came first; false when it did.
     template <typename Commit>
     bool End(Commit commit);
+    void MarkEnded();
 
     std::string url_;
     std::wstring target_;
     DWORD stallLimitMs_ = 0;
 
     KernelHandle ended_;  // manual-reset
+    std::atomic<bool> endedFlag_{false};
     mutable std::mutex lock_;
     bool fetched_ = false;
     bool cancelled_ = false;

@@ -20,7 +20,10 @@ FetchEnd FetchWhileAnswering(RunContext& run, const std::string& remote, const s
     const bool endedBefore = run.runEnded;
     while (!fetch->Ended()) {
         const HANDLE ended = fetch->EndEvent();
-        if (MsgWaitForMultipleObjects(1, &ended, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1)
+        // Input that was in the queue before the wait counts too (a paint left pending when the
+        // step's own message was taken, for instance).
+        if (MsgWaitForMultipleObjectsEx(1, &ended, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) ==
+            WAIT_OBJECT_0 + 1)
             DeliverPendingMessages();
     }
     run.fetch.reset();
