@@ -4,8 +4,10 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "download/pending_fetch.h"
 #include "version/update_file_info.h"
 
 namespace svt {
@@ -29,6 +31,15 @@ class CDownload {
     // The remote file's size, 0 when unknown; also stored into the item.
     virtual std::uint32_t QueryFileSize(const std::string& remote, const std::string& local,
                                         UpdateFileInfo* item) = 0;
+    // A synchronous download that leaves the calling thread free. A transport without a worker
+    // of its own fetches in place and returns the fetch ended.
+    virtual std::shared_ptr<PendingFetch> StartFetch(const std::string& remote,
+                                                     const std::string& local) {
+        const bool fetched = Download(remote, local, false);
+        return PendingFetch::Finished(fetched, GetLastError());
+    }
+    // How long a request may go without receiving a byte.
+    virtual void SetStallLimit(DWORD ms) = 0;
 
     HWND window() const { return window_; }
     const std::string& server() const { return server_; }

@@ -30,6 +30,7 @@ void DownloadManager::SetUpStartState(HWND mainWindow, const ServerAddress& patc
     transport = Transport::Ftp;
     currentJob = std::make_unique<CFTPDownload>();
     currentJob->Initialize(window, baseAddress);
+    currentJob->SetStallLimit(stallLimitMs);
 }
 
 bool DownloadManager::SwitchProtocol() {
@@ -43,6 +44,7 @@ bool DownloadManager::SwitchProtocol() {
     // Either job takes the HTTP address from here on; the FTP job takes its host.
     baseAddress = server->HttpUrl(kFilesFolder);
     currentJob->Initialize(window, baseAddress);
+    currentJob->SetStallLimit(stallLimitMs);
     return currentJob->Connect();
 }
 
@@ -53,6 +55,12 @@ bool DownloadManager::Download(const std::string& remote, const std::string& loc
 std::uint32_t DownloadManager::QueryFileSize(const std::string& remote, const std::string& local,
                                              UpdateFileInfo* item) {
     return currentJob ? currentJob->QueryFileSize(remote, local, item) : 0;
+}
+
+std::shared_ptr<PendingFetch> DownloadManager::StartFetch(const std::string& remote,
+                                                          const std::string& local) {
+    if (!currentJob) return PendingFetch::Finished(false, ERROR_INVALID_HANDLE);
+    return currentJob->StartFetch(remote, local);
 }
 
 }  // namespace svt

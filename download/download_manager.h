@@ -12,6 +12,7 @@
 #include "build_config.h"
 #include "download/download.h"
 #include "framework/server_address.h"
+#include "download/transfer_client.h"
 
 namespace svt {
 
@@ -26,6 +27,8 @@ class DownloadManager {
     std::unique_ptr<CDownload> currentJob;
     std::optional<ServerAddress> server;
     std::string baseAddress;
+    // Given to every job the manager creates.
+    DWORD stallLimitMs = kDefaultStallLimitMs;
 
     // The window's set-up: base address host + "/svtpatch" and an initialised but
     // unconnected FTP job as the current job.
@@ -42,6 +45,8 @@ class DownloadManager {
     bool Download(const std::string& remote, const std::string& local, bool async);
     std::uint32_t QueryFileSize(const std::string& remote, const std::string& local,
                                 UpdateFileInfo* item);
+    // A synchronous download on a worker thread; ended and failed without a current job.
+    std::shared_ptr<PendingFetch> StartFetch(const std::string& remote, const std::string& local);
 };
 
 }  // namespace svt

@@ -61,4 +61,8 @@ void CFTPDownload::EnterRemoteFolder(const std::string& folder) {
     if (!folder.empty()) client_->SetCurrentFolder(folder);
 }
 
+void CFTPDownload::SetStallLimit(DWORD ms) {
+    if (client_) client_->SetStallLimit(ms);
+}
+
 }  // namespace svt

@@ -30,6 +30,7 @@ class CFTPDownload : public CDownload {
     // not listed gives 0 and leaves the item's size as it was.
     std::uint32_t QueryFileSize(const std::string& remote, const std::string& local,
                                 UpdateFileInfo* item) override;
+    void SetStallLimit(DWORD ms) override;
 
     FTPClient* client() { return client_.get(); }
     const std::string& user() const { return user_; }

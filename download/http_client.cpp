@@ -1,10 +1,7 @@
 #include "download/http_client.h"
 
-#include <vector>
-
 #include "download/http_request.h"
 #include "download/remote_size.h"
-#include "framework/staged_file.h"
 #include "framework/text.h"
 
 namespace svt {
@@ -60,27 +57,16 @@ bool HTTPClient::StartTransfer(const std::string& url, const std::string& localP
 }
 
 bool HTTPClient::FetchNow(const std::string& url, const std::string& localPath) {
-    if (!connected()) return false;
-    const HttpResponse response = OpenFreshUrl(session_.get(), url, stallLimitMs());
-    if (!response) return false;
-    const auto expected = ResponseContentLength(response.request.get());
-    StagedFile staged(Widen(localPath));
-    if (!staged.ok()) return false;
+    const std::shared_ptr<PendingFetch> fetch = StartFetch(url, localPath);
+    WaitForSingleObject(fetch->EndEvent(), INFINITE);
+    SetLastError(fetch->Error());
+    return fetch->Fetched();
+}
 
-    std::vector<char> buffer(kChunkSize);
-    std::uint64_t total = 0;
-    for (;;) {
-        DWORD read = 0;
-        if (!InternetReadFile(response.request.get(), buffer.data(),
-                              static_cast<DWORD>(buffer.size()), &read))
-            return false;
-        if (read == 0) break;
-        if (!staged.Write(buffer.data(), read)) return false;
-        total += read;
-    }
-    // A body that ended before its announced length is no file.
-    if (expected && total != *expected) return false;
-    return staged.Commit();
+std::shared_ptr<PendingFetch> HTTPClient::StartFetch(const std::string& url,
+                                                     const std::string& localPath) {
+    if (!connected()) return PendingFetch::Finished(false, ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+    return PendingFetch::Start(url, localPath, stallLimitMs());
 }
 
 std::uint32_t HTTPClient::QuerySize(const std::string& url, UpdateFileInfo* item) {

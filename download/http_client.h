@@ -4,8 +4,10 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "download/pending_fetch.h"
 #include "download/transfer_client.h"
 #include "version/update_file_info.h"
 
@@ -28,6 +30,9 @@ class HTTPClient : public TransferClient {
     // only when the whole body arrived; a server that sends nothing for the stall limit fails
     // the fetch. Nothing is posted.
     bool FetchNow(const std::string& url, const std::string& localPath);
+    // The same fetch on a worker thread; the caller waits for its end event or cancels it. A
+    // client that is not connected returns the fetch failed.
+    std::shared_ptr<PendingFetch> StartFetch(const std::string& url, const std::string& localPath);
 
     // The remote file's size (QueryRemoteSize), also stored into the item; 0 (item unchanged)
     // when the server gives none.

@@ -30,6 +30,11 @@ std::uint32_t CHTTPDownload::QueryFileSize(const std::string& remote, const std:
     return client_->QuerySize(UrlFor(remote), item);
 }
 
+std::shared_ptr<PendingFetch> CHTTPDownload::StartFetch(const std::string& remote,
+                                                        const std::string& local) {
+    return client_->StartFetch(UrlFor(remote), local);
+}
+
 std::string CHTTPDownload::UrlFor(const std::string& remote) const {
     return server_ + RemoteNameToUrlPath(remote);
 }

@@ -20,6 +20,9 @@ class CHTTPDownload : public CDownload {
     bool Download(const std::string& remote, const std::string& local, bool async) override;
     std::uint32_t QueryFileSize(const std::string& remote, const std::string& local,
                                 UpdateFileInfo* item) override;
+    std::shared_ptr<PendingFetch> StartFetch(const std::string& remote,
+                                             const std::string& local) override;
+    void SetStallLimit(DWORD ms) override { client_->SetStallLimit(ms); }
 
     // The address a remote name is fetched from.
     std::string UrlFor(const std::string& remote) const;

@@ -19,8 +19,11 @@ KernelHandle DuplicateOf(HANDLE handle) {
 
 }  // namespace
 
-TransferClient::TransferClient()
-    : session_(InternetOpenW(kAgentName, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0)) {}
+InetHandle OpenInternetSession() {
+    return InetHandle(InternetOpenW(kAgentName, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+}
+
+TransferClient::TransferClient() : session_(OpenInternetSession()) {}
 
 TransferClient::~TransferClient() { Close(); }
 

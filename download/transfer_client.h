@@ -21,6 +21,9 @@ inline constexpr DWORD kDefaultStallLimitMs = 30000;
 // by itself (its read fails at the stall limit) and posts nothing more.
 inline constexpr DWORD kCancelGraceMs = 200;
 
+// A new Internet session with the patcher's agent name and the system's proxy settings.
+InetHandle OpenInternetSession();
+
 class TransferClient {
   public:
     virtual ~TransferClient();

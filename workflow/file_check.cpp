@@ -8,6 +8,7 @@
 #include "framework/text.h"
 #include "framework/unique_handle.h"
 #include "version/version_manager.h"
+#include "workflow/answering_fetch.h"
 #include "workflow/local_files.h"
 #include "workflow/package_list.h"
 
@@ -48,7 +49,10 @@ void FileCheck::RunFileCheck() {
     run_.Refresh();
 
     bool listRead = false;
-    if (run_.downloads->Download(kListRemote, kListLocal, false)) {
+    const FetchEnd fetched = FetchWhileAnswering(run_, kListRemote, kListLocal);
+    // Closing: the check stays unfinished (its callers see it under way and stop too).
+    if (fetched == FetchEnd::kStopped) return;
+    if (fetched == FetchEnd::kFetched) {
         if (const std::optional<std::string> content = ReadWholeFile(kListLocal)) {
             listRead = true;
             const PackageList list = ParsePackageList(*content);
@@ -105,10 +109,12 @@ void FileCheck::RunFileCheck() {
 
 void FileCheck::StartRepairDownloads() {
     run_.window.EnableButton(kIdStart, false);
+    // The list states every size: the repair asks the server nothing before the transfers, each
+    // of which is a single request (a file the server does not have ends the run then).
     std::uint32_t total = 0;
     for (const PackageEntry& entry : repairList_) {
-        total += transfers_.Queue("package" + entry.name, entry.path.Utf8(), false);
-        run_.Refresh();
+        if (transfers_.QueueListed("package" + entry.name, entry.path.Utf8(), entry.size))
+            total += entry.size;
     }
     run_.display.RepairStart(total);
     if (transfers_.Prepare(total)) NextRepair();
@@ -123,9 +129,11 @@ bool FileCheck::NextRepair() {
         case TransferQueue::Next::kFailed:
             break;
     }
-    for (const PackageEntry& entry : repairList_) run_.Tell(entry.name);
+    // The server cannot give the file (not found, not reachable): what a size query that finds
+    // no size does.
     run_.runEnded = true;
-    run_.CloseWithoutLaunch();
+    run_.Tell(run_.messages[kMsgDownloadFailed]);
+    run_.window.ExitNow(1);
     return true;
 }
 

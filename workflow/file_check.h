@@ -1,6 +1,7 @@
 // The file check against the server's list, and the repair of the files that differ.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 

@@ -5,6 +5,7 @@
 #include "download/transfer_notify.h"
 #include "framework/text.h"
 #include "version/version_manager.h"
+#include "workflow/answering_fetch.h"
 #include "workflow/extract_pass.h"
 #include "workflow/local_files.h"
 
@@ -35,6 +36,7 @@ void PatchRun::BeginPatchRun() {
     run_.versions = std::make_unique<VersionManager>(run_.setup.registryPath);
     const bool installed = run_.versions->ReadGameFolder();
     run_.downloads = std::make_unique<DownloadManager>();
+    run_.downloads->stallLimitMs = run_.setup.stallLimitMs;
     run_.gameArguments = BuildGameArguments(run_.ticket);
     // Without a usable address the manager has no job, and the connection fails.
     if (server_) {
@@ -80,6 +82,7 @@ void PatchRun::Start() {
 // --- Connect and manifest --------------------------------------------------------------------
 
 void PatchRun::OnConnect() {
+    if (run_.HoldWhileFetching(WM_PATCH_CONNECT, 0, 0)) return;
     // Without a game folder every file of the run would land somewhere it does not belong.
     if (!Installed()) {
         run_.FailRunWith(kTextTooOld);
@@ -97,21 +100,24 @@ void PatchRun::OnConnect() {
 }
 
 void PatchRun::OnStep(WPARAM step) {
-    if (run_.runEnded || run_.closed) return;
+    if (run_.runEnded || run_.closed || run_.HoldWhileFetching(WM_PATCH_STEP, step, 0)) return;
     if (step == STEP_MANIFEST) ManifestStep();
     if (step == STEP_DOWNLOAD) DownloadStep();
 }
 
 void PatchRun::ManifestStep() {
     if (!signed_.AcceptCatalogue()) {
-        run_.FailRun(kMsgDownloadFailed);
+        if (!run_.runEnded) run_.FailRun(kMsgDownloadFailed);
         return;
     }
     VersionManager& versions = *run_.versions;
     DownloadManager& downloads = *run_.downloads;
     const std::string localPath = versions.gameFolder + kUpdateIni;
     run_.display.texts.status = kUpdateIni;
-    if (!downloads.Download(kUpdateIni, localPath, false)) {
+    run_.Refresh();
+    const FetchEnd fetched = FetchWhileAnswering(run_, kUpdateIni, localPath);
+    if (fetched == FetchEnd::kStopped) return;
+    if (fetched == FetchEnd::kFailed) {
         run_.log.Failure("fetch of Update.ini failed");
         if (downloads.transport == Transport::Ftp) {
             if (downloads.SwitchProtocol())
@@ -421,7 +427,8 @@ void PatchRun::RunFileCheck() {
 }
 
 void PatchRun::OnGameExecutable() {
-    if (run_.closed || !Installed() || !signed_.FetchGameExecutable()) return;
+    if (run_.closed || !Installed() || run_.HoldWhileFetching(WM_GAME_EXECUTABLE, 0, 0)) return;
+    if (!signed_.FetchGameExecutable()) return;
     run_.gameReady = true;
     DisplayTexts& texts = run_.display.texts;
     texts.status.clear();
@@ -445,6 +452,8 @@ void PatchRun::ConfirmClose() {
         run_.cancelDeferred = true;
         return;
     }
+    // A fetch the window waits for ends now; its step stops when the wait returns.
+    run_.CancelFetch();
     CancelAndClose();
 }
 
@@ -466,7 +475,9 @@ void PatchRun::CancelAndClose() {
 
 bool PatchRun::OnClose() {
     if (!run_.closeAllowed || run_.closed) return false;
-    if (run_.extracting) {
+    // The step under way still holds the run's objects: the close waits for its end, and a
+    // fetch it waits for ends at once.
+    if (run_.extracting || run_.CancelFetch()) {
         run_.closeDeferred = true;
         return false;
     }
@@ -515,8 +526,8 @@ void PatchRun::OnAutoStartCommand() {
 void PatchRun::OnFileCheckCommand() {
     // A check mid-patch would compare against files about to change, could make a half-patched
     // client ready, and would store the version before the archives are applied.
-    if (patching_ || fileCheck_.active() || run_.extracting || run_.runEnded || run_.closed ||
-        !Installed())
+    if (patching_ || fileCheck_.active() || run_.extracting || run_.fetch || run_.runEnded ||
+        run_.closed || !Installed())
         return;
     fileCheck_.SetUserCheck();
     if (run_.PatcherIsCurrent()) run_.versions->StoreVersion();

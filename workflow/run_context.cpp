@@ -33,4 +33,22 @@ void RunContext::FailRunWith(const std::string& text) {
     CloseWithoutLaunch();
 }
 
+bool RunContext::HoldWhileFetching(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!fetch) return false;
+    held.push_back({message, wParam, lParam});
+    return true;
+}
+
+void RunContext::ReleaseHeldMessages() {
+    for (const HeldMessage& kept : held)
+        PostMessageW(window.Handle(), kept.message, kept.wParam, kept.lParam);
+    held.clear();
+}
+
+bool RunContext::CancelFetch() {
+    if (!fetch) return false;
+    fetch->Cancel();
+    return true;
+}
+
 }  // namespace svt

@@ -9,8 +9,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "download/download_manager.h"
+#include "download/pending_fetch.h"
+#include "download/transfer_client.h"
 #include "launch/launch_ticket.h"
 #include "launch/message_table.h"
 #include "version/version_manager.h"
@@ -31,6 +34,8 @@ struct PatchRunSetup {
     std::wstring desktopFolder;
     // Where this run's log goes; empty for the process's log in the local application data.
     std::wstring logFolder;
+    // How long a request to the patch server may go without receiving a byte.
+    DWORD stallLimitMs = kDefaultStallLimitMs;
 };
 
 struct RunContext {
@@ -47,6 +52,14 @@ struct RunContext {
     void FailRun(int message);
     // The same with a text of its own.
     void FailRunWith(const std::string& text);
+
+    // While the window waits for a fetch, the run's own step messages are kept back, so that no
+    // step starts inside another; true when this one was.
+    bool HoldWhileFetching(UINT message, WPARAM wParam, LPARAM lParam);
+    // Posts the kept messages again, in their order.
+    void ReleaseHeldMessages();
+    // Ends the fetch the window waits for, if any; true when there was one.
+    bool CancelFetch();
 
     PatchWindow& window;
     const TicketParams& ticket;
@@ -70,6 +83,14 @@ struct RunContext {
     bool extracting = false;
     bool closeDeferred = false;
     bool cancelDeferred = false;
+    // The whole-file fetch the window waits for, and the messages kept back meanwhile.
+    std::shared_ptr<PendingFetch> fetch;
+    struct HeldMessage {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    std::vector<HeldMessage> held;
 };
 
 }  // namespace svt

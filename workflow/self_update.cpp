@@ -6,6 +6,7 @@
 #include "download/download_manager.h"
 #include "framework/text.h"
 #include "version/version_manager.h"
+#include "workflow/answering_fetch.h"
 #include "workflow/local_files.h"
 
 namespace svt {
@@ -44,7 +45,13 @@ void SelfUpdate::UpdatePatcher() {
     const bool parked = Rename(files.executable, kParkedPatcher);
 
     std::string message = kTextPatcherOutdated;
-    if (run_.downloads->Download(files.remoteArchive, files.localArchive, false) &&
+    const FetchEnd fetched = FetchWhileAnswering(run_, files.remoteArchive, files.localArchive);
+    if (fetched == FetchEnd::kStopped) {
+        // Closing: the patcher stays the one that runs.
+        if (parked) Rename(kParkedPatcher, files.executable);
+        return;
+    }
+    if (fetched == FetchEnd::kFetched &&
         signed_.FetchedFileIsGenuine(files.remoteArchive, files.localArchive)) {
         // A close or cancel delivered meanwhile waits: the run ends after this step anyway.
         run_.extracting = true;

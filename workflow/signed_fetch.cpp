@@ -12,6 +12,7 @@
 #include "signing/signed_catalogue.h"
 #include "version/registry_values.h"
 #include "version/version_manager.h"
+#include "workflow/answering_fetch.h"
 #include "workflow/local_files.h"
 
 namespace svt {
@@ -81,7 +82,9 @@ bool SignedFetch::AcceptCatalogue() {
     const char* const names[2] = {kCatalogueName, kCatalogueSignatureName};
     for (int i = 0; i < 2; ++i) {
         const std::string local = run_.versions->gameFolder + names[i];
-        if (!run_.downloads->Download(names[i], local, false)) {
+        const FetchEnd fetchedOne = FetchWhileAnswering(run_, names[i], local);
+        if (fetchedOne == FetchEnd::kStopped) return false;
+        if (fetchedOne == FetchEnd::kFailed) {
             run_.log.Failure(std::string("fetch of ") + names[i] + " failed");
             DeleteFileW(Widen(local).c_str());
             return false;
@@ -131,11 +134,11 @@ bool SignedFetch::KeepFetchedFile(const std::string& remote, const std::string& 
 
 bool SignedFetch::FetchGameExecutable() {
     if (!catalogue_) {
-        run_.downloads->Download(kGameExe, kGameExe, false);  // its result does not matter
-        return true;
+        // Its result does not matter, unless a close stopped it.
+        return FetchWhileAnswering(run_, kGameExe, kGameExe) != FetchEnd::kStopped;
     }
     // The executable the game starts with is replaced only by the listed one.
-    run_.downloads->Download(kGameExe, kStagedGameExe, false);
+    if (FetchWhileAnswering(run_, kGameExe, kStagedGameExe) == FetchEnd::kStopped) return false;
     if (!KeepFetchedFile(kGameExe, kStagedGameExe)) return false;
     MoveFileExW(Widen(kStagedGameExe).c_str(), Widen(kGameExe).c_str(), MOVEFILE_REPLACE_EXISTING);
     return true;

@@ -27,6 +27,17 @@ std::uint32_t TransferQueue::Queue(const std::string& remote, const std::string&
     return size;
 }
 
+bool TransferQueue::QueueListed(const std::string& remote, const std::string& local,
+                                std::uint32_t size) {
+    if (!run_.PatcherIsCurrent()) return false;
+    auto record = std::make_unique<UpdateFileInfo>();
+    record->name = remote;
+    record->localPath = local;
+    record->size = size;
+    queue_.push_back(std::move(record));
+    return true;
+}
+
 bool TransferQueue::Prepare(std::uint32_t total) {
     ProgressDisplay& display = run_.display;
     run_.window.ShowBar(kIdFileBar, display.fileBar);

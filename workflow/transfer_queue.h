@@ -1,5 +1,6 @@
-// The run's transfers one after another: each file's size is asked when it is queued, then the
-// files are fetched in order, each started when the previous one has arrived.
+// The run's transfers one after another: a patch archive's size is asked when it is queued (a
+// repaired file's comes from the list), then the files are fetched in order, each started when
+// the previous one has arrived.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,9 @@ class TransferQueue {
     // Asks the file's size and queues it; a patch archive is also queued for extraction.
     // Returns the size; 0 when the run cannot go on (the server does not know the file).
     std::uint32_t Queue(const std::string& remote, const std::string& local, bool patchArchive);
+    // Queues a file whose size is known already (the file check list states it): no request.
+    // False when nothing is queued (the patcher is outdated).
+    bool QueueListed(const std::string& remote, const std::string& local, std::uint32_t size);
     // Shows the bars of a new set of transfers and checks the disk space (message 6 when it is
     // short); then the remaining-time estimate starts. False when the run ends here.
     bool Prepare(std::uint32_t total);

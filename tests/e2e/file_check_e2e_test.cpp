@@ -24,12 +24,6 @@ std::vector<std::string> RepairedFiles(const ServerLog& log) {
     return files;
 }
 
-std::vector<std::string> QueriedThenFetched(std::vector<std::string> files) {
-    const std::vector<std::string> once = files;
-    files.insert(files.end(), once.begin(), once.end());
-    return files;
-}
-
 void Damage(const InstalledClient& client, const wchar_t* name) {
     test::WriteFileBytes(client / name, "damaged");
 }
@@ -48,10 +42,11 @@ TEST(FileCheckTest, DamagedFilesAreRepairedInListOrderBeforeTheGameStarts) {
     const RunResult result = RunToEnd(client, kTicket);
     EXPECT_EQ(result.exitCode, 0u);
     EXPECT_TRUE(result.messages.empty());
-    EXPECT_EQ(
-        RepairedFiles(log),
-        QueriedThenFetched({"package/ABM/anim03.abm", "package/DATA/data001.pak",
-                            "package/SOUND/%EB%B0%B0%EA%B2%BD%EC%9D%8C/%EB%A7%88%EC%9D%84.ogg"}));
+    // One request per file, in list order: the list gives the sizes, nothing is asked first.
+    EXPECT_EQ(RepairedFiles(log),
+              (std::vector<std::string>{
+                  "package/ABM/anim03.abm", "package/DATA/data001.pak",
+                  "package/SOUND/%EB%B0%B0%EA%B2%BD%EC%9D%8C/%EB%A7%88%EC%9D%84.ogg"}));
     for (const wchar_t* name :
          {L"SOUND\\배경음\\마을.ogg", L"DATA\\data001.pak", L"ABM\\anim03.abm"})
         EXPECT_EQ(test::ReadFileBytes(client / name), Build6003(name)) << Narrow(name);
@@ -71,8 +66,7 @@ TEST(FileCheckTest, DesktopShortcutStaysInsideTheWinePrefix) {
     DeleteFileW(shortcut.c_str());
     // RunHostCommand passes the line inside double quotes: the scripts use single quotes only.
     const std::string noShortcutAtHome = "! ls $HOME/*.url >/dev/null 2>&1";
-    ASSERT_TRUE(RunHostCommand(noShortcutAtHome))
-        << "the home folder already holds a shortcut";
+    ASSERT_TRUE(RunHostCommand(noShortcutAtHome)) << "the home folder already holds a shortcut";
 
     InstalledClient client(L"6003", 6003, 1);
     const RunResult result = RunToEnd(client, kTicket);

@@ -16,7 +16,9 @@ Paths (after percent-decoding as UTF-8):
   /reset/<bytes>/<file>        sends the first bytes, then resets the connection a second later
   /redirect/<n>/<file>         a chain of n redirects (302) ending at the file
   /loop/<key>/<file>           redirects to itself for ever
-  /hits/<key>                  the number of requests /loop/<key>/... has seen, as the body
+  /hits/<key>                  the number of requests /loop/<key>/... or /counted/<key>/...
+                               has seen, as the body
+  /counted/<key>/<path>        counts the request (GET or HEAD) under <key>; goes on with <path>
   /headrefused/<path>          HEAD is answered 405; GET goes on with <path>
   /headnolength/<path>         HEAD is answered 200 without Content-Length; GET goes on
   /norange/<path>              a Range header is ignored (plain files honour "bytes=A-B")
@@ -49,6 +51,12 @@ hits_lock = threading.Lock()
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     root = "."
+
+    def setup(self):
+        super().setup()
+        # Headers and body go out as separate writes; without this, each response of a kept-alive
+        # connection waits for the client's delayed acknowledgement (40 ms) before its body.
+        self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
 
     def log_message(self, *args):
         pass
@@ -87,6 +95,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.close_connection = True
                 return
             return self.route(parts[1:], send_body)
+        if mode == "counted" and len(parts) >= 3:
+            with hits_lock:
+                hits[parts[1]] = hits.get(parts[1], 0) + 1
+            return self.route(parts[2:], send_body)
         if mode == "norange":
             self.honour_range = False
             return self.route(parts[1:], send_body)

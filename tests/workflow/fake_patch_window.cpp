@@ -43,6 +43,10 @@ LRESULT CALLBACK FakePatchWindow::Procedure(HWND hwnd, UINT message, WPARAM wPar
             self->Route(message, wParam, lParam);
             return 0;
         default:
+            if (message >= WM_APP && self->onOther) {
+                self->onOther(message);
+                return 0;
+            }
             return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
@@ -97,6 +101,7 @@ void FakePatchWindow::Command(int id) {
 void FakePatchWindow::ShowTexts(const DisplayTexts& shown) {
     texts = shown;
     if (statuses.empty() || statuses.back() != shown.status) statuses.push_back(shown.status);
+    if (counters.empty() || counters.back() != shown.counter) counters.push_back(shown.counter);
 }
 
 int FakePatchWindow::Ask(const std::string& text, UINT type) {

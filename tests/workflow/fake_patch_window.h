@@ -51,6 +51,8 @@ class FakePatchWindow : public PatchWindow {
     std::function<void()> onDeliver;
     // Runs before the run sees a transfer notification.
     std::function<void(WPARAM code)> onTransfer;
+    // Receives the messages the run does not take (a test's own probes).
+    std::function<void(UINT message)> onOther;
 
     // A click on a button of the main window, queued like the real one.
     void Press(int id);
@@ -65,6 +67,7 @@ class FakePatchWindow : public PatchWindow {
     // --- What was recorded ---
     DisplayTexts texts;
     std::vector<std::string> statuses;  // every status text shown, repeats folded
+    std::vector<std::string> counters;  // every counter text shown, repeats folded
     std::map<int, BarState> bars;
     // Every bar shown, with the status text shown at the time.
     struct ShownBar {

@@ -106,7 +106,9 @@ void PatchRunTest::StartRun(std::optional<std::string> host) {
     setup.startGame = [this](const std::string& exe, const std::string&) {
         gameStarts_.push_back(exe);
     };
-    run_ = std::make_unique<PatchRun>(window_, ticket_, host.value_or(HttpTestHost() + "/" + name_),
+    setup.stallLimitMs = stallLimitMs_;
+    run_ = std::make_unique<PatchRun>(window_, ticket_,
+                                      host.value_or(HttpTestHost() + "/" + serverMode_ + name_),
                                       setup);
     window_.Attach(*run_);
     run_->BeginPatchRun();
@@ -121,11 +123,14 @@ std::string PatchRunTest::LogText() const {
     return ReadFileBytes(logs_ / data.cFileName);
 }
 
-bool PatchRunTest::RunUntilReady() {
-    return window_.RunUntil([this] {
-        MSG msg;
-        return window_.ButtonEnabled(kIdStart) && !PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
-    });
+bool PatchRunTest::RunUntilReady(std::chrono::milliseconds bound) {
+    return window_.RunUntil(
+        [this] {
+            MSG msg;
+            return window_.ButtonEnabled(kIdStart) &&
+                   !PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        },
+        bound);
 }
 
 }  // namespace svt::test

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -51,11 +52,16 @@ class PatchRunTest : public ::testing::Test {
     // patch set or the patch server `host` names.
     void StartRun(std::optional<std::string> host = std::nullopt);
     // The run waits for the player: the start button is on and nothing is queued.
-    bool RunUntilReady();
+    bool RunUntilReady(std::chrono::milliseconds bound = std::chrono::seconds(30));
 
     std::wstring Game(const std::wstring& relative) const { return game_ / relative; }
     // The run's log so far.
     std::string LogText() const;
+
+    // A fault mode of the test server the run's requests go through ("stall/0/"), and the run's
+    // stall limit.
+    std::string serverMode_;
+    DWORD stallLimitMs_ = kDefaultStallLimitMs;
 
     std::string name_;
     std::wstring key_;

@@ -1,0 +1,97 @@
+// Fetches many small files from a patch server as the file check's repair does: one
+// asynchronous transfer after another, each awaited through its window messages. Once with a
+// size query before every transfer (a HEAD, as the repair queued its files before), once with
+// the transfer alone. Prints both times in seconds.
+//   svt-bench-small.exe HOST[:PORT] OUT_FOLDER COUNT
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "download/download_manager.h"
+#include "download/transfer_notify.h"
+#include "framework/text.h"
+
+namespace {
+
+double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(to.QuadPart - from.QuadPart) / frequency.QuadPart;
+}
+
+LARGE_INTEGER Now() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now;
+}
+
+HWND CreateMessageWindow() {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"SvtBenchSmall";
+    RegisterClassW(&windowClass);
+    return CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                           windowClass.hInstance, nullptr);
+}
+
+WPARAM AwaitEnd() {
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (message.message != svt::WM_TRANSFER_NOTIFY) continue;
+        if (message.wParam == svt::TRANSFER_DONE || message.wParam == svt::TRANSFER_CANCELLED ||
+            message.wParam == svt::TRANSFER_FAILED)
+            return message.wParam;
+    }
+    return svt::TRANSFER_FAILED;
+}
+
+std::string NameOf(int i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "package/small/f%05d.bin", i);
+    return name;
+}
+
+// False when a file could not be fetched.
+bool FetchAll(svt::DownloadManager& manager, int count, bool querySizes) {
+    for (int i = 0; i < count; ++i) {
+        const std::string name = NameOf(i);
+        char local[32];
+        std::snprintf(local, sizeof local, "f%05d.bin", i);
+        svt::UpdateFileInfo item;
+        if (querySizes && manager.QueryFileSize(name, local, &item) == 0) return false;
+        if (!manager.Download(name, local, true)) return false;
+        if (AwaitEnd() != svt::TRANSFER_DONE) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: svt-bench-small HOST[:PORT] OUT_FOLDER COUNT\n");
+        return 2;
+    }
+    const std::wstring out = argv[2];
+    const int count = std::atoi(svt::Narrow(argv[3]).c_str());
+    CreateDirectoryW(out.c_str(), nullptr);
+    const HWND window = CreateMessageWindow();
+    svt::DownloadManager manager;
+    manager.SetUpStartState(window, svt::Narrow(argv[1]));
+    if (!window || !manager.SwitchProtocol()) return 1;
+
+    double seconds[2] = {};
+    for (const bool querySizes : {true, false}) {
+        const std::wstring folder = out + (querySizes ? L"\\queried" : L"\\direct");
+        CreateDirectoryW(folder.c_str(), nullptr);
+        SetCurrentDirectoryW(folder.c_str());
+        const LARGE_INTEGER start = Now();
+        if (!FetchAll(manager, count, querySizes)) return 3;
+        seconds[querySizes ? 0 : 1] = Seconds(start, Now());
+    }
+    std::printf("%.3f %.3f\n", seconds[0], seconds[1]);
+    return 0;
+}

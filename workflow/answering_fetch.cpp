@@ -1,0 +1,49 @@
+#include "workflow/answering_fetch.h"
+
+#include <windows.h>
+
+#include <memory>
+
+#include "download/download_manager.h"
+#include "framework/pending_messages.h"
+
+namespace svt {
+
+FetchEnd FetchWhileAnswering(RunContext& run, const std::string& remote, const std::string& local) {
+    // One fetch at a time: the callers keep their steps from running inside another's wait.
+    if (run.fetch || !run.downloads) {
+        SetLastError(ERROR_BUSY);
+        return FetchEnd::kFailed;
+    }
+    const std::shared_ptr<PendingFetch> fetch = run.downloads->StartFetch(remote, local);
+    run.fetch = fetch;
+    const bool endedBefore = run.runEnded;
+    while (!fetch->Ended()) {
+        const HANDLE ended = fetch->EndEvent();
+        // Input that was in the queue before the wait counts too (a paint left pending when the
+        // step's own message was taken, for instance).
+        if (MsgWaitForMultipleObjectsEx(1, &ended, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) ==
+            WAIT_OBJECT_0 + 1)
+            DeliverPendingMessages();
+    }
+    run.fetch.reset();
+    run.ReleaseHeldMessages();
+
+    // A close, or a cancel the player confirmed, came during the wait: the step goes no further
+    // even when the file arrived meanwhile.
+    const bool closing = run.closeDeferred;
+    if (fetch->Cancelled() || closing || (run.runEnded && !endedBefore)) {
+        run.log.Line("fetch of " + remote + " stopped by a close");
+        run.runEnded = true;
+        // The close waited for this step to let go of the run's objects.
+        if (closing) {
+            run.closeDeferred = false;
+            PostMessageW(run.window.Handle(), WM_CLOSE, 0, 0);
+        }
+        return FetchEnd::kStopped;
+    }
+    SetLastError(fetch->Error());
+    return fetch->Fetched() ? FetchEnd::kFetched : FetchEnd::kFailed;
+}
+
+}  // namespace svt
