@@ -1,0 +1,215 @@
+// The skinned frame as the screen shows it: a real skinned dialog over a window of one colour.
+// Its top corners are cut round and show that window, its bottom corners stay square, and
+// neither becoming layered (the first move) nor a later size change leaves the cut-off pixels
+// black or stale.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <ostream>
+#include <sstream>
+
+#include "framework/gdi.h"
+#include "framework/text.h"
+#include "skin/global.h"
+#include "skin/skin_dialog.h"
+#include "tests/support/test_support.h"
+
+namespace svt {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kTemplate = 905;
+constexpr COLORREF kBackdrop = RGB(40, 160, 60);
+constexpr COLORREF kCaption = RGB(180, 50, 40);
+constexpr COLORREF kBorder = RGB(60, 60, 200);
+// Far from where the other tests' windows appear on the shared display.
+constexpr RECT kBackdropPlace{1380, 640, 1900, 1040};
+constexpr POINT kDialogPlace{1420, 680};
+constexpr int kCorner = 7;  // the cut corners lie within 7 x 7 pixels
+
+// A top-most window of one colour that the dialog is shown over.
+class Backdrop {
+  public:
+    Backdrop() {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = &WindowProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"svt.test.Backdrop";
+        RegisterClassW(&windowClass);  // fails harmlessly when registered already
+        const RECT& r = kBackdropPlace;
+        hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, windowClass.lpszClassName, L"",
+                                WS_POPUP | WS_VISIBLE, r.left, r.top, r.right - r.left,
+                                r.bottom - r.top, nullptr, nullptr, windowClass.hInstance, nullptr);
+        UpdateWindow(hwnd_);
+    }
+    ~Backdrop() {
+        if (hwnd_) DestroyWindow(hwnd_);
+    }
+    Backdrop(const Backdrop&) = delete;
+    Backdrop& operator=(const Backdrop&) = delete;
+
+    HWND hwnd() const { return hwnd_; }
+
+  private:
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message != WM_ERASEBKGND) return DefWindowProcW(hwnd, message, wParam, lParam);
+        RECT rc{};
+        GetClientRect(hwnd, &rc);
+        BrushHandle brush(CreateSolidBrush(kBackdrop));
+        FillRect(reinterpret_cast<HDC>(wParam), &rc, brush.get());
+        return 1;
+    }
+
+    HWND hwnd_ = nullptr;
+};
+
+// Runs `look` on the shown dialog from inside its modal loop, then ends it.
+class FrameDialog : public CSkinDialog {
+  public:
+    FrameDialog() : CSkinDialog(kTemplate) {}
+    std::function<void(HWND)> look;
+
+  protected:
+    bool OnInitDialog() override {
+        CSkinDialog::OnInitDialog();
+        current_ = this;
+        SetTimer(Hwnd(), 1, 100, &Look);
+        return true;
+    }
+
+  private:
+    static void CALLBACK Look(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+        KillTimer(hwnd, id);
+        current_->look(hwnd);
+        current_->EndDialog(IDCANCEL);
+    }
+    static inline FrameDialog* current_ = nullptr;
+};
+
+void PumpFor(std::chrono::milliseconds span) {
+    const ULONGLONG end = GetTickCount64() + span.count();
+    do {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        Sleep(20);
+    } while (GetTickCount64() < end);
+}
+
+std::string Hex(COLORREF c) {
+    char text[16];
+    snprintf(text, sizeof text, "%06lX", static_cast<unsigned long>(c));
+    return text;
+}
+
+// Every pixel of both top corners, and one of each bottom corner, that differs from what the
+// window's shape says it should show; empty when all match.
+std::string CornerFaults(const test::ScreenCapture& shot) {
+    const int w = shot.width, h = shot.height;
+    RegionHandle shape(CreateFrameRegion(w, h, false));
+    std::ostringstream faults;
+    const auto expect = [&](int x, int y, COLORREF colour) {
+        if (shot.at(x, y) != colour)
+            faults << " (" << x << "," << y << ")=" << Hex(shot.at(x, y)) << " not " << Hex(colour);
+    };
+    for (int y = 0; y < kCorner; ++y)
+        for (int dx = 0; dx < kCorner; ++dx)
+            for (int x : {dx, w - 1 - dx})
+                expect(x, y, PtInRegion(shape.get(), x, y) ? kCaption : kBackdrop);
+    expect(0, h - 1, kBorder);
+    expect(w - 1, h - 1, kBorder);
+    return faults.str();
+}
+
+struct FrameCase {
+    const char* name;
+    std::function<void(HWND)> bringAbout;
+};
+
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
+
+// The first move makes the dialog layered.
+void Move(HWND dialog) {
+    SendMessageW(dialog, WM_ENTERSIZEMOVE, 0, 0);
+    SendMessageW(dialog, WM_EXITSIZEMOVE, 0, 0);
+}
+
+// Skin: one colour for the caption pieces, another for the borders; no buttons, no icons.
+class SkinDialogFrameTest : public testing::TestWithParam<FrameCase> {
+  protected:
+    void SetUp() override {
+        CreateDirectoryW((folder_ / L"skin").c_str(), nullptr);
+        for (const wchar_t* name : {L"caption_left", L"caption_right"})
+            test::WriteBmpFile(Piece(name), 40, 30, kCaption);
+        test::WriteBmpFile(Piece(L"caption_center"), 8, 30, kCaption);
+        for (const wchar_t* name : {L"frame_left", L"frame_right"})
+            test::WriteBmpFile(Piece(name), 4, 16, kBorder);
+        test::WriteBmpFile(Piece(L"frame_bottom"), 16, 4, kBorder);
+        for (const wchar_t* name : {L"frame_leftbottom", L"frame_rightbottom"})
+            test::WriteBmpFile(Piece(name), 4, 4, kBorder);
+        GlobalSkin().UseSkinFolder(Narrow(folder_.path()), GetModuleHandleW(nullptr));
+        GlobalSkin().SetSkinColours();
+    }
+    void TearDown() override { GlobalSkin().UseSkinFolder("C:\\no-skin", nullptr); }
+
+    std::wstring Piece(const wchar_t* name) const {
+        return folder_ / (std::wstring(L"skin\\") + name + L".bmp");
+    }
+
+    test::TempDir folder_;
+};
+
+TEST_P(SkinDialogFrameTest, TopCornersShowWhatIsBehindBottomOnesTheFrame) {
+    Backdrop backdrop;
+    ASSERT_NE(backdrop.hwnd(), nullptr);
+    FrameDialog dialog;
+    dialog.SetParent(backdrop.hwnd());
+    std::string faults = "never shown";
+    test::ScreenCapture shot;
+    dialog.look = [&](HWND hwnd) {
+        SetWindowPos(hwnd, nullptr, kDialogPlace.x, kDialogPlace.y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        GetParam().bringAbout(hwnd);
+        // What the window shows once Wine has passed it to the display.
+        for (int i = 0; i < 100 && !faults.empty(); ++i) {
+            PumpFor(50ms);
+            RECT place{};
+            GetWindowRect(hwnd, &place);
+            shot = test::CaptureScreen(place);
+            faults = shot.pixels.empty() ? "no capture" : CornerFaults(shot);
+        }
+    };
+    dialog.DoModal();
+    test::SaveCapture(shot,
+                      test::BuildPath(L"tests\\skin\\frame_" + Widen(GetParam().name) + L".bmp"));
+    EXPECT_EQ(faults, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, SkinDialogFrameTest,
+    testing::Values(FrameCase{"Shown", [](HWND) {}}, FrameCase{"MovedOnceSoLayered", &Move},
+                    FrameCase{"LayeredMinimizedAndRestored",
+                              [](HWND hwnd) {
+                                  Move(hwnd);
+                                  ShowWindow(hwnd, SW_MINIMIZE);
+                                  PumpFor(300ms);
+                                  ShowWindow(hwnd, SW_RESTORE);
+                              }},
+                    FrameCase{"LayeredResized",
+                              [](HWND hwnd) {
+                                  Move(hwnd);
+                                  RECT place{};
+                                  GetWindowRect(hwnd, &place);
+                                  SetWindowPos(hwnd, nullptr, 0, 0, place.right - place.left + 30,
+                                               place.bottom - place.top + 20,
+                                               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                              }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace svt
