@@ -14,6 +14,7 @@
 #include "framework/text.h"
 #include "skin/global.h"
 #include "skin/skin_dialog.h"
+#include "tests/skin/control_windows.h"
 #include "tests/support/test_support.h"
 
 namespace svt {
@@ -34,76 +35,10 @@ constexpr COLORREF kInactiveIcon = RGB(120, 0, 160);
 constexpr POINT kIconMiddle{15 + 12, 5 + 12};
 constexpr RECT kTitleArea{50, 8, 120, 28};
 
-// A top-most window of one colour that the dialog is shown over.
-class Backdrop {
-  public:
-    Backdrop() {
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = &WindowProc;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = L"svt.test.Backdrop";
-        RegisterClassW(&windowClass);  // fails harmlessly when registered already
-        const RECT& r = kBackdropPlace;
-        hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, windowClass.lpszClassName, L"",
-                                WS_POPUP | WS_VISIBLE, r.left, r.top, r.right - r.left,
-                                r.bottom - r.top, nullptr, nullptr, windowClass.hInstance, nullptr);
-        UpdateWindow(hwnd_);
-    }
-    ~Backdrop() {
-        if (hwnd_) DestroyWindow(hwnd_);
-    }
-    Backdrop(const Backdrop&) = delete;
-    Backdrop& operator=(const Backdrop&) = delete;
-
-    HWND hwnd() const { return hwnd_; }
-
-  private:
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message != WM_ERASEBKGND) return DefWindowProcW(hwnd, message, wParam, lParam);
-        RECT rc{};
-        GetClientRect(hwnd, &rc);
-        BrushHandle brush(CreateSolidBrush(kBackdrop));
-        FillRect(reinterpret_cast<HDC>(wParam), &rc, brush.get());
-        return 1;
-    }
-
-    HWND hwnd_ = nullptr;
-};
-
-// Runs `look` on the shown dialog from inside its modal loop, then ends it.
 class FrameDialog : public CSkinDialog {
   public:
     FrameDialog() : CSkinDialog(kTemplate) {}
-    std::function<void(HWND)> look;
-
-  protected:
-    bool OnInitDialog() override {
-        CSkinDialog::OnInitDialog();
-        current_ = this;
-        SetTimer(Hwnd(), 1, 100, &Look);
-        return true;
-    }
-
-  private:
-    static void CALLBACK Look(HWND hwnd, UINT, UINT_PTR id, DWORD) {
-        KillTimer(hwnd, id);
-        current_->look(hwnd);
-        current_->EndDialog(IDCANCEL);
-    }
-    static inline FrameDialog* current_ = nullptr;
 };
-
-void PumpFor(std::chrono::milliseconds span) {
-    const ULONGLONG end = GetTickCount64() + span.count();
-    do {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        Sleep(20);
-    } while (GetTickCount64() < end);
-}
 
 std::string Hex(COLORREF c) {
     char text[16];
@@ -193,9 +128,9 @@ class SkinDialogLook : public testing::Test {
     // screenshot is kept below the build folder as frame_<name>.bmp.
     std::string LookAt(const std::string& name, const std::function<void(HWND)>& bringAbout,
                        const std::function<std::string(const test::ScreenCapture&)>& faultsOf) {
-        Backdrop backdrop;
+        test::Backdrop backdrop(kBackdropPlace, kBackdrop);
         if (!backdrop.hwnd()) return "no backdrop";
-        FrameDialog dialog;
+        test::LookedAt<FrameDialog> dialog;
         dialog.SetParent(backdrop.hwnd());
         std::string faults = "never shown";
         test::ScreenCapture shot;
@@ -205,7 +140,7 @@ class SkinDialogLook : public testing::Test {
             bringAbout(hwnd);
             // What the window shows once Wine has passed it to the display.
             for (int i = 0; i < 100 && !faults.empty(); ++i) {
-                PumpFor(50ms);
+                test::PumpFor(50ms);
                 RECT place{};
                 GetWindowRect(hwnd, &place);
                 shot = test::CaptureScreen(place);
@@ -233,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                               [](HWND hwnd) {
                                   Move(hwnd);
                                   ShowWindow(hwnd, SW_MINIMIZE);
-                                  PumpFor(300ms);
+                                  test::PumpFor(300ms);
                                   ShowWindow(hwnd, SW_RESTORE);
                               }},
                     FrameCase{"LayeredResized",
