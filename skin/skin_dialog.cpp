@@ -15,6 +15,23 @@ constexpr int kPressedOffset = 4;  // 12..15: the same buttons pressed
 constexpr int kCaptionIconSize = 24;
 constexpr POINT kMinimumTrackSize{240, 100};
 
+// The context of the whole window, frame included.
+class FrameDC {
+  public:
+    explicit FrameDC(HWND hwnd) : hwnd_(hwnd), dc_(GetWindowDC(hwnd)) {}
+    ~FrameDC() {
+        if (dc_) ReleaseDC(hwnd_, dc_);
+    }
+    FrameDC(const FrameDC&) = delete;
+    FrameDC& operator=(const FrameDC&) = delete;
+
+    HDC get() const { return dc_; }
+
+  private:
+    HWND hwnd_;
+    HDC dc_;
+};
+
 bool Inside(const RECT& rc, POINT pt) { return PtInRect(&rc, pt) != FALSE; }
 
 RECT WindowRectOf(HWND hwnd) {
@@ -165,22 +182,19 @@ void CSkinDialog::DrawSkinFrame() {
     const bool minimized = IsIconic(Hwnd()) != FALSE;
     const bool maximized = IsZoomed(Hwnd()) != FALSE;
 
-    HDC window = GetWindowDC(Hwnd());
-    if (!window) return;
-    {
-        MemoryDC canvas(CreateCompatibleDC(window));
-        BitmapHandle bitmap(CreateCompatibleBitmap(window, width, height));
-        ScopedSelect select(canvas.get(), bitmap.get());
-        ComposeFrame(canvas.get(), width, height, minimized, maximized);
-        DrawTitle(canvas.get(), width, height, minimized);
-        if (!minimized) {
-            const Metric& left = metrics_[kLeft];
-            ExcludeClipRect(window, left.width, metrics_[kCaptionCentre].height,
-                            width - metrics_[kRight].width, height - metrics_[kBottom].height);
-        }
-        BitBlt(window, 0, 0, width, height, canvas.get(), 0, 0, SRCCOPY);
+    FrameDC window(Hwnd());
+    if (!window.get()) return;
+    MemoryDC canvas(CreateCompatibleDC(window.get()));
+    BitmapHandle bitmap(CreateCompatibleBitmap(window.get(), width, height));
+    ScopedSelect select(canvas.get(), bitmap.get());
+    ComposeFrame(canvas.get(), width, height, minimized, maximized);
+    DrawTitle(canvas.get(), width, height, minimized);
+    if (!minimized) {
+        const Metric& left = metrics_[kLeft];
+        ExcludeClipRect(window.get(), left.width, metrics_[kCaptionCentre].height,
+                        width - metrics_[kRight].width, height - metrics_[kBottom].height);
     }
-    ReleaseDC(Hwnd(), window);
+    BitBlt(window.get(), 0, 0, width, height, canvas.get(), 0, 0, SRCCOPY);
 }
 
 void CSkinDialog::ComposeFrame(HDC dc, int W, int H, bool minimized, bool maximized) const {
@@ -268,10 +282,37 @@ void CSkinDialog::LoadFrame() {
 void CSkinDialog::ApplyRegion(bool maximized) {
     const RECT wr = WindowRectOf(Hwnd());
     region_.reset(CreateFrameRegion(wr.right - wr.left, wr.bottom - wr.top, maximized));
+    if (IsLayered()) {
+        // Wine shapes a layered window by its key colour alone and ignores the region, so the
+        // cut-off pixels must hold the key colour; a context clipped by the old region cannot
+        // reach them.
+        SetWindowRgn(Hwnd(), nullptr, FALSE);
+        KeyOutsideRegion(wr.right - wr.left, wr.bottom - wr.top);
+    }
     // The window takes its own copy; ours stays for the next size change.
     HRGN shape = CreateRectRgn(0, 0, 0, 0);
     CombineRgn(shape, region_.get(), nullptr, RGN_COPY);
     SetWindowRgn(Hwnd(), shape, TRUE);
+}
+
+bool CSkinDialog::IsLayered() const {
+    return (GetWindowLongPtrW(Hwnd(), GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+}
+
+void CSkinDialog::KeyOutsideRegion(int width, int height) {
+    RegionHandle outside(CreateRectRgn(0, 0, width, height));
+    CombineRgn(outside.get(), outside.get(), region_.get(), RGN_DIFF);
+    FrameDC window(Hwnd());
+    FillRgn(window.get(), outside.get(), keyBrush_.get());
+}
+
+// Messages sent while the window is created reach the dialog only from WM_INITDIALOG on: the
+// frame's size calculation and shape are done again now that the frame is known.
+void CSkinDialog::ShapeNewWindow() {
+    if (!HasCaption()) return;
+    SetWindowPos(Hwnd(), nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    ApplyRegion(IsZoomed(Hwnd()) != FALSE);
 }
 
 void CSkinDialog::AdjustClientArea(RECT& r) const {
@@ -299,6 +340,7 @@ void CSkinDialog::MakeLayeredOnce() {
     SetWindowLongPtrW(Hwnd(), GWL_EXSTYLE, style ^ WS_EX_LAYERED);
     const CGlobal& skin = GlobalSkin();
     skin.SetLayeredAttributes(Hwnd(), skin.keyColour, 0, LWA_COLORKEY);
+    if (HasCaption()) ApplyRegion(IsZoomed(Hwnd()) != FALSE);  // keys the cut-off corners
     RedrawWindow(Hwnd(), nullptr, nullptr,
                  RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
 }
@@ -308,6 +350,7 @@ bool CSkinDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
     switch (message) {
         case WM_INITDIALOG:
             LoadFrame();
+            ShapeNewWindow();
             return false;  // OnInitDialog follows
         case WM_SIZE:
             if (caption) ApplyRegion(wParam == SIZE_MAXIMIZED);

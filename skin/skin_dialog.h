@@ -65,7 +65,10 @@ class CSkinDialog : public Dialog {
     void LoadFrame();
     bool OnButtonDown(POINT pt);
     void OnButtonUp(POINT pt);
+    void ShapeNewWindow();
     void ApplyRegion(bool maximized);
+    bool IsLayered() const;
+    void KeyOutsideRegion(int width, int height);
     void AdjustClientArea(RECT& proposed) const;
     void SetActiveLook(bool active);
     void MakeLayeredOnce();

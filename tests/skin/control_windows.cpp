@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "framework/gdi.h"
+#include "framework/pretranslate.h"
 #include "framework/subclassed_window.h"
 
 namespace svt::test {
@@ -124,6 +125,38 @@ LRESULT CALLBACK PictureParent::WindowProc(HWND hwnd, UINT message, WPARAM wPara
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
+Backdrop::Backdrop(const RECT& place, COLORREF colour) : colour_(colour) {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = &WindowProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"svt.test.Backdrop";
+    RegisterClassW(&windowClass);  // fails harmlessly when registered already
+    hwnd_ =
+        CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, windowClass.lpszClassName, L"", WS_POPUP,
+                        place.left, place.top, place.right - place.left, place.bottom - place.top,
+                        nullptr, nullptr, windowClass.hInstance, this);
+    ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
+    UpdateWindow(hwnd_);
+}
+
+Backdrop::~Backdrop() {
+    if (hwnd_) DestroyWindow(hwnd_);
+}
+
+LRESULT CALLBACK Backdrop::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<Backdrop*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (message != WM_ERASEBKGND || !self) return DefWindowProcW(hwnd, message, wParam, lParam);
+    RECT rc{};
+    GetClientRect(hwnd, &rc);
+    BrushHandle brush(CreateSolidBrush(self->colour_));
+    FillRect(reinterpret_cast<HDC>(wParam), &rc, brush.get());
+    return 1;
+}
+
 PaintCounter::PaintCounter(HWND hwnd) : hwnd_(hwnd) {
     SetWindowSubclass(hwnd, &SubclassProc, kCounterId, reinterpret_cast<DWORD_PTR>(this));
 }
@@ -166,6 +199,19 @@ void FillClient(HWND hwnd, COLORREF colour) {
     WindowDC window(hwnd);
     BrushHandle brush(CreateSolidBrush(colour));
     FillRect(window.get(), &rc, brush.get());
+}
+
+void PumpFor(std::chrono::milliseconds span) {
+    const ULONGLONG end = GetTickCount64() + span.count();
+    do {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (PreTranslate(msg)) continue;  // as a modal dialog's loop offers it
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        Sleep(20);
+    } while (GetTickCount64() < end);
 }
 
 void PumpMessages() {

@@ -1,9 +1,12 @@
 // Real windows for the control tests: a parent showing a picture that differs at every point and
-// passing its controls' colour queries and draw requests on to their objects, a WM_PAINT
-// counter, and pixel read-back.
+// passing its controls' colour queries and draw requests on to their objects, a backdrop of one
+// colour, a WM_PAINT counter, and pixel read-back.
 #pragma once
 
 #include <windows.h>
+
+#include <chrono>
+#include <functional>
 
 #include "tests/support/test_support.h"
 
@@ -39,6 +42,23 @@ class PictureParent {
     bool answersPrintClient_;
 };
 
+// A top-most window of one colour, for what a window shows of what lies behind it.
+class Backdrop {
+  public:
+    Backdrop(const RECT& place, COLORREF colour);
+    ~Backdrop();
+    Backdrop(const Backdrop&) = delete;
+    Backdrop& operator=(const Backdrop&) = delete;
+
+    HWND hwnd() const { return hwnd_; }
+
+  private:
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+    HWND hwnd_ = nullptr;
+    COLORREF colour_;
+};
+
 // Counts the WM_PAINT messages a window receives, before anyone else handles them.
 class PaintCounter {
   public:
@@ -63,6 +83,33 @@ ScreenCapture CaptureClient(HWND hwnd);
 
 // Paints the whole client area in one colour, bypassing the window's own painting.
 void FillClient(HWND hwnd, COLORREF colour);
+
+// A dialog that runs `look` from inside its modal loop once it is shown, then ends.
+template <class DialogClass>
+class LookedAt : public DialogClass {
+  public:
+    using DialogClass::DialogClass;
+    std::function<void(HWND)> look;
+
+  protected:
+    bool OnInitDialog() override {
+        DialogClass::OnInitDialog();
+        current_ = this;
+        SetTimer(this->Hwnd(), 1, 100, &Look);
+        return true;
+    }
+
+  private:
+    static void CALLBACK Look(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+        KillTimer(hwnd, id);
+        current_->look(hwnd);
+        current_->EndDialog(IDCANCEL);
+    }
+    static inline LookedAt* current_ = nullptr;
+};
+
+// Dispatches whatever arrives for `span`, offering it to the dialogs' pre-translation first.
+void PumpFor(std::chrono::milliseconds span);
 
 // Dispatches what is queued, with a bound so that a window that keeps asking to be painted
 // cannot hang the test.
