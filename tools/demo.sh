@@ -92,7 +92,8 @@ requests=$(tail -n +"$((log_start + 1))" "$state/nginx/access.log" | awk '{ prin
            sed 's|^/svtpatch/sorvanta/||')
 say "requests to the patch server, in order:"
 printf '%s\n' "$requests" | awk '!seen[$0]++' | sed 's/^/      /'
-first=$(printf '%s\n' "$requests" | head -3 | tr '\n' ' ')
+# The notice panel's page is the browser's own request, at a moment of its own choosing.
+first=$(printf '%s\n' "$requests" | grep -v '^/svtpatch/Notice/' | head -3 | tr '\n' ' ')
 catalogue_version=$(decimal "$(reg_value CatalogueVersion)")
 if [ "$first" = "Catalogue.txt Catalogue.sig Update.ini " ] && [ "$catalogue_version" = 6003 ]; then
     say "the catalogue was verified: fetched before the manifest, its signature checked with the"
