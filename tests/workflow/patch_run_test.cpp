@@ -510,7 +510,8 @@ TEST_F(PatchRunFlowTest, ListedFileMissingOnTheServerEndsWithTheDownloadMessage)
     ASSERT_TRUE(window_.RunUntilEnd());
     EXPECT_TRUE(window_.Asked("파일을 다운로드할 수 없습니다"));
     EXPECT_TRUE(gameStarts_.empty());
-    EXPECT_NE(LogText().find("size of package\\DATA\\gone.txt unknown"), std::string::npos)
+    EXPECT_NE(LogText().find("download of package\\DATA\\gone.txt could not start"),
+              std::string::npos)
         << LogText();
 }
 
