@@ -91,12 +91,20 @@ TEST_F(SettingsWindowTest, MinimizedAndRestoredByItsCaptionShowsItsFrameAgain) {
     bool minimized = false;
     Show([&](HWND hwnd) {
         before = WholeWindow(hwnd);
+        const HWND focused = GetFocus();
         ClickMinimizeArea(hwnd);
         minimized = IsIconic(hwnd) != FALSE;
         ClickMinimizeArea(hwnd);  // the same area restores it
         for (int i = 0; i < 100 && (IsIconic(hwnd) || WholeWindow(hwnd).pixels != before.pixels);
-             ++i)
+             ++i) {
+            // Windows of tests running beside this one can take the activation meanwhile; the
+            // focus drawn in a control is not what this compares.
+            if (!IsIconic(hwnd) && GetFocus() != focused) {
+                SetForegroundWindow(hwnd);
+                SetFocus(focused);
+            }
             test::PumpFor(50ms);
+        }
         after = WholeWindow(hwnd);
     });
     test::SaveCapture(before, test::BuildPath(L"tests\\ui\\settings_before.bmp"));
