@@ -1,4 +1,4 @@
-// SHA-256 through the platform's crypto provider.
+// SHA-256 of bytes as they come, on the processor's SHA instructions where it has them.
 #pragma once
 
 #include <cstddef>
@@ -7,22 +7,26 @@
 #include <string>
 #include <string_view>
 
-#include "signing/crypt_handles.h"
 #include "signing/digest.h"
+#include "signing/sha256_blocks.h"
 
 namespace svt {
 
-// Hashes bytes as they come; Finish gives the digest once.
 class Sha256 {
   public:
     Sha256();
-    bool ok() const { return static_cast<bool>(hash_); }
-    bool Update(const void* data, std::size_t size);
-    std::optional<Sha256Digest> Finish();
+    void Update(const void* data, std::size_t size);
+    // The digest of everything given since the start.
+    Sha256Digest Finish();
 
   private:
-    CryptProvider provider_;
-    CryptHash hash_;
+    void Reset();
+
+    Sha256BlockFunction blocks_;
+    Sha256State state_;
+    std::uint8_t pending_[64];  // the start of a block not yet complete
+    std::size_t pendingSize_ = 0;
+    std::uint64_t length_ = 0;  // bytes given in all
 };
 
 std::optional<Sha256Digest> Sha256Of(std::string_view bytes);

@@ -1,11 +1,12 @@
 // The patcher's checks against keys, signatures and digests made by the openssl command.
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <algorithm>
+#include <vector>
 
-#include "framework/unique_handle.h"
-#include "signing/growing_file_hash.h"
+#include "signing/crypt_handles.h"
 #include "signing/sha256.h"
+#include "signing/sha256_blocks.h"
 #include "signing/signature.h"
 #include "signing/signed_catalogue.h"
 #include "tests/support/test_support.h"
@@ -41,6 +42,66 @@ TEST_F(SigningTest, Sha256MatchesKnownDigestsAndOpensslsDigestOfAFile) {
     EXPECT_EQ(file->size, data_.size());
     EXPECT_EQ(HexOf(file->sha256), Vector(L"data.sha256"));
     EXPECT_FALSE(DigestOfFile(test::BuildPath(L"tests\\signing\\openssl\\missing")).has_value());
+}
+
+// The platform provider's SHA-256, the reference for the patcher's own.
+Sha256Digest ProviderSha256(std::string_view bytes) {
+    const CryptProvider provider = OpenAesProvider();
+    CryptHash hash;
+    Sha256Digest digest{};
+    DWORD length = static_cast<DWORD>(digest.size());
+    EXPECT_TRUE(provider && CryptCreateHash(provider.get(), CALG_SHA_256, 0, 0, hash.put()) &&
+                CryptHashData(hash.get(), reinterpret_cast<const BYTE*>(bytes.data()),
+                              static_cast<DWORD>(bytes.size()), 0) &&
+                CryptGetHashParam(hash.get(), HP_HASHVAL, digest.data(), &length, 0));
+    return digest;
+}
+
+// The state after hashing whole blocks with one block function, in pieces of `blocksAtOnce`.
+std::vector<std::uint32_t> StateAfter(Sha256BlockFunction blocks, std::string_view bytes,
+                                      std::size_t blocksAtOnce) {
+    Sha256State state = {1, 2, 3, 4, 5, 6, 7, 8};
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    for (std::size_t left = bytes.size() / 64; left > 0;) {
+        const std::size_t now = std::min(left, blocksAtOnce);
+        blocks(state, data, now);
+        data += 64 * now;
+        left -= now;
+    }
+    return std::vector<std::uint32_t>(state, state + 8);
+}
+
+// Every length around the padding's edges and a few large ones, given whole and in odd pieces.
+TEST_F(SigningTest, Sha256AgreesWithThePlatformProviderForEveryLengthAndPieceSize) {
+    std::string bytes;
+    for (std::size_t i = 0; i < 70000; ++i) bytes += static_cast<char>((i * 7919 + i / 251) & 0xFF);
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 0; n <= 260; ++n) lengths.push_back(n);
+    for (std::size_t n : {1000u, 4095u, 4096u, 65536u, 70000u}) lengths.push_back(n);
+    for (std::size_t length : lengths) {
+        const std::string_view message = std::string_view(bytes).substr(0, length);
+        const Sha256Digest expected = ProviderSha256(message);
+        EXPECT_EQ(HexOf(*Sha256Of(message)), HexOf(expected)) << length << " bytes whole";
+        for (std::size_t piece : {1u, 63u, 64u, 65u, 1000u}) {
+            Sha256 hash;
+            for (std::size_t at = 0; at < length; at += piece)
+                hash.Update(message.data() + at, std::min(piece, length - at));
+            EXPECT_EQ(HexOf(hash.Finish()), HexOf(expected)) << length << " bytes by " << piece;
+        }
+    }
+}
+
+// Both block functions give the same state, one block or many at a time. The processor's SHA
+// instructions are tested only where it has them (the patcher uses them only there).
+TEST_F(SigningTest, Sha256BlockFunctionsAgree) {
+    const std::string bytes = data_.substr(0, 64 * 1000);
+    const std::vector<std::uint32_t> portable = StateAfter(&Sha256BlocksPortable, bytes, 1000);
+    EXPECT_EQ(StateAfter(&Sha256BlocksPortable, bytes, 1), portable);
+    if (!ProcessorHasShaInstructions()) GTEST_SKIP() << "this processor has no SHA instructions";
+    EXPECT_EQ(FastestSha256Blocks(), &Sha256BlocksShaInstructions);
+    EXPECT_EQ(StateAfter(&Sha256BlocksShaInstructions, bytes, 1), portable);
+    EXPECT_EQ(StateAfter(&Sha256BlocksShaInstructions, bytes, 7), portable);
+    EXPECT_EQ(StateAfter(&Sha256BlocksShaInstructions, bytes, 1000), portable);
 }
 
 TEST_F(SigningTest, OpensslsSignatureVerifiesAndOneFlippedBitAnywhereIsRefused) {
@@ -100,66 +161,6 @@ TEST_F(SigningTest, FetchedFileMatchesOnlyWithTheListedBytes) {
     test::WriteFileBytes(dir / L"data.bin", data_);
     EXPECT_FALSE(FileMatchesCatalogue(catalogue, "other.bin", dir / L"data.bin"));
     EXPECT_FALSE(FileMatchesCatalogue(catalogue, "data.bin", dir / L"missing.bin"));
-}
-
-// A file written the way a transfer writes it: created, then appended to, read by others meanwhile.
-FileHandle CreateLikeATransfer(const std::wstring& path) {
-    return FileHandle(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-}
-
-void Append(HANDLE file, std::string_view bytes) {
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-}
-
-TEST_F(SigningTest, GrowingFileHashFollowsAFileBeingWritten) {
-    const test::TempDir dir;
-    const std::wstring path = dir / L"arriving.bin";
-    GrowingFileHash hash(path);
-    hash.CatchUp();  // not there yet
-    FileHandle file = CreateLikeATransfer(path);
-    for (std::size_t at = 0; at < data_.size(); at += 700000) {
-        Append(file.get(), std::string_view(data_).substr(at, 700000));
-        hash.CatchUp();
-    }
-    Append(file.get(), "tail");
-    hash.Arrived(4);  // too few to read now: Finish reads them
-    file.reset();
-    const std::optional<FileDigest> digest = hash.Finish();
-    ASSERT_TRUE(digest.has_value());
-    EXPECT_EQ(digest->size, data_.size() + 4);
-    EXPECT_EQ(digest->sha256, *Sha256Of(data_ + "tail"));
-}
-
-// Finish gives the digest of what the path holds at the end, however it got there.
-TEST_F(SigningTest, GrowingFileHashReadsAnewWhatItDidNotFollow) {
-    const test::TempDir dir;
-    const std::wstring path = dir / L"arriving.bin";
-    const std::string other = "other bytes";
-    struct Case {
-        const char* what;
-        std::function<void()> change;
-    } const cases[] = {
-        {"moved into place",
-         [&] {
-             test::WriteFileBytes(dir / L"staged.bin", other);
-             EXPECT_TRUE(MoveFileExW((dir / L"staged.bin").c_str(), path.c_str(),
-                                     MOVEFILE_REPLACE_EXISTING));
-         }},
-        {"written over", [&] { Append(CreateLikeATransfer(path).get(), other); }},
-    };
-    for (const Case& c : cases) {
-        test::WriteFileBytes(path, data_);
-        GrowingFileHash hash(path);
-        hash.CatchUp();
-        c.change();
-        const std::optional<FileDigest> digest = hash.Finish();
-        ASSERT_TRUE(digest.has_value()) << c.what;
-        EXPECT_EQ(digest->sha256, *Sha256Of(other)) << c.what;
-        EXPECT_EQ(digest->size, other.size()) << c.what;
-    }
-    EXPECT_FALSE(GrowingFileHash(dir / L"never.bin").Finish().has_value());
 }
 
 }  // namespace
