@@ -19,14 +19,14 @@ t1=$(date +%s.%N)
 native=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')
 
 echo "sha256: $MB MB"
-printf 'sha256: sha256sum (native)              %s\n' "$(rate "$native")"
+printf 'sha256: %-33s %s\n' 'sha256sum (native)' "$(rate "$native")"
 wine "$BENCH_EXE" "$MB" | tr -d '\r' | while read -r name seconds; do
     case $name in
-        provider) label='platform provider (under Wine)   ' ;;
-        portable) label='own, portable blocks            ' ;;
-        instructions) label='own, SHA-instruction blocks     ' ;;
-        patcher) label='own, as the patcher runs it      ' ;;
+        provider) label='platform provider (under Wine)' ;;
+        portable) label='own, portable blocks' ;;
+        instructions) label='own, SHA-instruction blocks' ;;
+        patcher) label='own, as the patcher runs it' ;;
         *) continue ;;
     esac
-    printf 'sha256: %s %s\n' "$label" "$(rate "$seconds")"
+    printf 'sha256: %-33s %s\n' "$label" "$(rate "$seconds")"
 done
