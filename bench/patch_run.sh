@@ -284,4 +284,12 @@ printf 'patch run: curl + unzip -o -q     %7.2f s\n' "$native"
 printf 'patch run: patcher.exe, whole run %7.2f s (under Wine: start to end and game started)\n' "$patcher"
 awk -v p="$patcher" -v n="$native" 'BEGIN { printf "patch run: ratio patcher/baseline %.2f\n", p / n }'
 printf 'patch run: patcher.exe, signatures checked %7.2f s (catalogue, then size and SHA-256 of every fetched file)\n' "$signed"
-awk -v s="$signed" -v p="$patcher" 'BEGIN { printf "patch run: cost of the signature checks %+.1f %%\n", 100 * (s - p) / p }'
+awk -v s="$signed" -v p="$patcher" 'BEGIN { printf "patch run: cost of the signature checks %+.1f %% (of the medians)\n", 100 * (s - p) / p }'
+# The two runs of one round ran side by side, under the same load: their difference is the
+# steadier measure on a machine others use.
+costs=()
+for i in "${!signed_times[@]}"; do
+    costs+=("$(awk -v s="${signed_times[$i]}" -v p="${patcher_times[$i]}" 'BEGIN { printf "%.2f", 100 * (s - p) / p }')")
+done
+printf 'patch run: cost of the signature checks %+.1f %% (median of the rounds: %s)\n' "$(median "${costs[@]}")" \
+    "$(printf '%+.1f ' "${costs[@]}" | sed 's/ $//')"
