@@ -6,18 +6,19 @@
 # client. Both results must hold the same files. Prints both times and their ratio. The served
 # tree is signed (svt-sign, the demo's key), and the patcher runs twice per round: as built
 # (keyless) and built with the demo key (patcher_demo.exe), which checks the catalogue and every
-# fetched file; the cost of the checks is printed too.
+# fetched file; the cost of the checks is printed too. The two patchers take turns at going first
+# from round to round, so that a machine loaded by others weighs on both alike.
 #
 #   bench/patch_run.sh BUILD_DIR      (run by ./run bench, which exports the Wine prefix)
 #
 # SVT_BENCH_ARCHIVE_MB sets the archives' total size (default 300), SVT_BENCH_ROUNDS the number
-# of rounds, each one run of both (default 2; the best of each is reported).
+# of rounds, each one run of all three (default 3; the median of each is reported).
 set -euo pipefail
 
 BUILD_DIR=$(cd "${1:?usage: patch_run.sh BUILD_DIR}" && pwd)
 SOURCE_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 ARCHIVE_MB=${SVT_BENCH_ARCHIVE_MB:-300}
-ROUNDS=${SVT_BENCH_ROUNDS:-2}
+ROUNDS=${SVT_BENCH_ROUNDS:-3}
 REGISTRY='HKCU\Software\SORVANTA'
 TICKET_TEXT="a b c d e f g @PEL"
 PATCHER_TIMEOUT=600  # seconds; a patcher that shows a message box waits for ever
@@ -70,7 +71,10 @@ trap 'exit 130' INT TERM
 now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 winpath() { winepath -w "$1" 2>/dev/null; }
-best() { printf '%s\n' "$@" | sort -g | head -1; }
+median() {
+    printf '%s\n' "$@" | sort -g |
+        awk '{ v[NR] = $1 } END { printf "%.3f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
 
 start_xvfb() {
     local n
@@ -237,17 +241,28 @@ find_versions
 start_server
 TICKET=$(wine "$BUILD_DIR/tools/svt-ticket.exe" 12 "$TICKET_TEXT" | tr -d '\r')
 
-# Alternating rounds, the best of each: the first round also warms the caches.
+# Rounds of all three, the median of each; the first round also warms the caches.
 native_times=() patcher_times=() signed_times=()
-for round in $(seq "$ROUNDS"); do
-    run_baseline
-    native_times+=("$SECONDS_TAKEN")
+run_keyless() {
     run_patcher "$TICKET"
     patcher_times+=("$SECONDS_TAKEN")
     compare_results
+}
+run_signed() {
     run_patcher "$TICKET" patcher_demo.exe
     signed_times+=("$SECONDS_TAKEN")
     compare_results
+}
+for round in $(seq "$ROUNDS"); do
+    run_baseline
+    native_times+=("$SECONDS_TAKEN")
+    if [ $((round % 2)) -eq 1 ]; then
+        run_keyless
+        run_signed
+    else
+        run_signed
+        run_keyless
+    fi
     echo "patch run: round $round: curl + unzip ${native_times[-1]} s, patcher ${patcher_times[-1]} s," \
         "patcher checking signatures ${signed_times[-1]} s"
 done
@@ -259,13 +274,22 @@ for archive in "${ARCHIVES[@]}"; do
 done
 client_files=$(find "$HISTORY/$OLDEST" -type f | wc -l)
 client_mb=$(du -sm --apparent-size "$HISTORY/$OLDEST" | cut -f1)
-native=$(best "${native_times[@]}")
-patcher=$(best "${patcher_times[@]}")
-signed=$(best "${signed_times[@]}")
+native=$(median "${native_times[@]}")
+patcher=$(median "${patcher_times[@]}")
+signed=$(median "${signed_times[@]}")
 printf 'patch run: client %s (%d files, %d MB) to %s: %d archives, %d MB, %d files\n' \
     "$OLDEST" "$client_files" "$client_mb" "$NEWEST" "${#ARCHIVES[@]}" "$archive_mb" "$entries"
+printf 'patch run: medians of %d rounds\n' "$ROUNDS"
 printf 'patch run: curl + unzip -o -q     %7.2f s\n' "$native"
 printf 'patch run: patcher.exe, whole run %7.2f s (under Wine: start to end and game started)\n' "$patcher"
 awk -v p="$patcher" -v n="$native" 'BEGIN { printf "patch run: ratio patcher/baseline %.2f\n", p / n }'
 printf 'patch run: patcher.exe, signatures checked %7.2f s (catalogue, then size and SHA-256 of every fetched file)\n' "$signed"
-awk -v s="$signed" -v p="$patcher" 'BEGIN { printf "patch run: cost of the signature checks %+.1f %%\n", 100 * (s - p) / p }'
+awk -v s="$signed" -v p="$patcher" 'BEGIN { printf "patch run: cost of the signature checks %+.1f %% (of the medians)\n", 100 * (s - p) / p }'
+# The two runs of one round ran side by side, under the same load: their difference is the
+# steadier measure on a machine others use.
+costs=()
+for i in "${!signed_times[@]}"; do
+    costs+=("$(awk -v s="${signed_times[$i]}" -v p="${patcher_times[$i]}" 'BEGIN { printf "%.2f", 100 * (s - p) / p }')")
+done
+printf 'patch run: cost of the signature checks %+.1f %% (median of the rounds: %s)\n' "$(median "${costs[@]}")" \
+    "$(printf '%+.1f ' "${costs[@]}" | sed 's/ $//')"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "download/pending_fetch.h"
+#include "download/transfer_observer.h"
 #include "version/update_file_info.h"
 
 namespace svt {
@@ -28,6 +29,10 @@ class CDownload {
     virtual void Cancel(const std::string& localPath) = 0;
     // Synchronous: true when the file was fetched. Asynchronous: true when the transfer started.
     virtual bool Download(const std::string& remote, const std::string& local, bool async) = 0;
+    // Asynchronous, and every byte written to the local file is shown to the observer as well,
+    // when there is one (on the transfer's thread). True when the transfer started.
+    virtual bool DownloadObserved(const std::string& remote, const std::string& local,
+                                  std::shared_ptr<TransferObserver> observer) = 0;
     // The remote file's size, 0 when unknown; also stored into the item.
     virtual std::uint32_t QueryFileSize(const std::string& remote, const std::string& local,
                                         UpdateFileInfo* item) = 0;

@@ -52,6 +52,11 @@ bool DownloadManager::Download(const std::string& remote, const std::string& loc
     return currentJob && currentJob->Download(remote, local, async);
 }
 
+bool DownloadManager::DownloadObserved(const std::string& remote, const std::string& local,
+                                       std::shared_ptr<TransferObserver> observer) {
+    return currentJob && currentJob->DownloadObserved(remote, local, std::move(observer));
+}
+
 std::uint32_t DownloadManager::QueryFileSize(const std::string& remote, const std::string& local,
                                              UpdateFileInfo* item) {
     return currentJob ? currentJob->QueryFileSize(remote, local, item) : 0;

@@ -43,6 +43,8 @@ class DownloadManager {
 
     // The current job's operations; false and 0 without a current job.
     bool Download(const std::string& remote, const std::string& local, bool async);
+    bool DownloadObserved(const std::string& remote, const std::string& local,
+                          std::shared_ptr<TransferObserver> observer);
     std::uint32_t QueryFileSize(const std::string& remote, const std::string& local,
                                 UpdateFileInfo* item);
     // A synchronous download on a worker thread; ended and failed without a current job.

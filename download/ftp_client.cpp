@@ -43,8 +43,8 @@ bool FTPClient::SetCurrentFolder(const std::string& folder) {
     return FtpSetCurrentDirectoryW(connection_.get(), Widen(folder).c_str()) != FALSE;
 }
 
-bool FTPClient::StartTransfer(const std::string& remote, const std::string& localPath,
-                              HWND window) {
+bool FTPClient::StartTransfer(const std::string& remote, const std::string& localPath, HWND window,
+                              std::shared_ptr<TransferObserver> observer) {
     if (!connected()) return false;
     const auto entry = FTPFileFind(connection_.get()).FindRemoteFile(remote);
     if (!entry) return false;
@@ -59,6 +59,7 @@ bool FTPClient::StartTransfer(const std::string& remote, const std::string& loca
     record->remoteFile = std::move(file);
     record->chunkSize = kChunkSize;
     record->createFolders = false;
+    record->observer = std::move(observer);
     return StartWorker(std::move(record));
 }
 

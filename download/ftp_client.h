@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "download/transfer_client.h"
@@ -25,9 +26,10 @@ class FTPClient : public TransferClient {
     bool SetCurrentFolder(const std::string& folder);
 
     // Looks the name up in the current folder, opens it and starts a worker that writes it to
-    // the local path as given (no folders are created). False when the file is not listed or
-    // cannot be opened.
-    bool StartTransfer(const std::string& remote, const std::string& localPath, HWND window);
+    // the local path as given (no folders are created) and shows each written byte to the
+    // observer, if any. False when the file is not listed or cannot be opened.
+    bool StartTransfer(const std::string& remote, const std::string& localPath, HWND window,
+                       std::shared_ptr<TransferObserver> observer = nullptr);
 
     // Copies the listed file into the local path before returning; the previous file is
     // replaced only when all the listed bytes arrived. Nothing is posted.

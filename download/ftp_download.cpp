@@ -39,6 +39,14 @@ bool CFTPDownload::Download(const std::string& remote, const std::string& local,
                  : client_->FetchNow(path.name, local);
 }
 
+bool CFTPDownload::DownloadObserved(const std::string& remote, const std::string& local,
+                                    std::shared_ptr<TransferObserver> observer) {
+    if (!client_) return false;
+    const RemotePath path = SplitRemotePath(remote);
+    EnterRemoteFolder(path.folder);
+    return client_->StartTransfer(path.name, local, window_, std::move(observer));
+}
+
 std::uint32_t CFTPDownload::QueryFileSize(const std::string& remote, const std::string& local,
                                           UpdateFileInfo* item) {
     if (!client_) return 0;

@@ -26,6 +26,8 @@ class CFTPDownload : public CDownload {
     void Cancel(const std::string& localPath) override;
     // Remote names are looked up below "/SORVANTA", with "/" or "\" between folder names.
     bool Download(const std::string& remote, const std::string& local, bool async) override;
+    bool DownloadObserved(const std::string& remote, const std::string& local,
+                          std::shared_ptr<TransferObserver> observer) override;
     // Also stores the name, the remote folder and the local path into the item; a name that is
     // not listed gives 0 and leaves the item's size as it was.
     std::uint32_t QueryFileSize(const std::string& remote, const std::string& local,

@@ -39,7 +39,8 @@ bool HTTPClient::Connect(const std::string& server, const std::string&, const st
     return connected();
 }
 
-bool HTTPClient::StartTransfer(const std::string& url, const std::string& localPath, HWND window) {
+bool HTTPClient::StartTransfer(const std::string& url, const std::string& localPath, HWND window,
+                               std::shared_ptr<TransferObserver> observer) {
     if (!connected()) return false;
     HttpResponse response = OpenFreshUrl(session_.get(), url, stallLimitMs());
     if (!response) return false;
@@ -53,6 +54,7 @@ bool HTTPClient::StartTransfer(const std::string& url, const std::string& localP
     record->remoteFile = std::move(response.request);
     record->chunkSize = kChunkSize;
     record->createFolders = true;
+    record->observer = std::move(observer);
     return StartWorker(std::move(record));
 }
 

@@ -22,9 +22,11 @@ class HTTPClient : public TransferClient {
     bool Connect(const std::string& server, const std::string& user, const std::string& password);
 
     // Opens the URL and starts a worker that writes the body to the local path (folders
-    // included) and reports to the window. False when the URL cannot be opened, answers with
-    // an error status, redirects too often or sends no headers within the stall limit.
-    bool StartTransfer(const std::string& url, const std::string& localPath, HWND window);
+    // included), shows each written byte to the observer, if any, and reports to the window.
+    // False when the URL cannot be opened, answers with an error status, redirects too often or
+    // sends no headers within the stall limit.
+    bool StartTransfer(const std::string& url, const std::string& localPath, HWND window,
+                       std::shared_ptr<TransferObserver> observer = nullptr);
 
     // Downloads the URL into the local path before returning. The previous file is replaced
     // only when the whole body arrived; a server that sends nothing for the stall limit fails

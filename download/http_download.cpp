@@ -25,6 +25,11 @@ bool CHTTPDownload::Download(const std::string& remote, const std::string& local
     return async ? client_->StartTransfer(url, local, window_) : client_->FetchNow(url, local);
 }
 
+bool CHTTPDownload::DownloadObserved(const std::string& remote, const std::string& local,
+                                     std::shared_ptr<TransferObserver> observer) {
+    return client_->StartTransfer(UrlFor(remote), local, window_, std::move(observer));
+}
+
 std::uint32_t CHTTPDownload::QueryFileSize(const std::string& remote, const std::string&,
                                            UpdateFileInfo* item) {
     return client_->QuerySize(UrlFor(remote), item);

@@ -18,6 +18,8 @@ class CHTTPDownload : public CDownload {
     void StopAll() override;
     void Cancel(const std::string& localPath) override;
     bool Download(const std::string& remote, const std::string& local, bool async) override;
+    bool DownloadObserved(const std::string& remote, const std::string& local,
+                          std::shared_ptr<TransferObserver> observer) override;
     std::uint32_t QueryFileSize(const std::string& remote, const std::string& local,
                                 UpdateFileInfo* item) override;
     std::shared_ptr<PendingFetch> StartFetch(const std::string& remote,

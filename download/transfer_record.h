@@ -11,6 +11,7 @@
 #include <string>
 
 #include "download/inet_handle.h"
+#include "download/transfer_observer.h"
 #include "download/transfer_notify.h"
 #include "framework/unique_handle.h"
 
@@ -39,6 +40,8 @@ struct THREADCALLBACK_ARGS {
     std::wstring baseFolder;
     std::size_t chunkSize = 0;
     bool createFolders = false;  // create the folders of the local path before the file
+    // Sees every byte the worker writes to the local file; none: the bytes go to the file only.
+    std::shared_ptr<TransferObserver> observer;
 
     // Posts a notification unless the transfer has ended for the window. False once it has.
     bool Post(WPARAM code, LPARAM value);

@@ -46,6 +46,8 @@ bool CancelRequested(const THREADCALLBACK_ARGS& record) {
 TransferResult CopyBody(THREADCALLBACK_ARGS& record, StagedFile& staged) {
     std::vector<char> buffer(record.chunkSize);
     std::uint32_t total = 0;
+    // The stage is always a new file: what an observer saw of another attempt does not count.
+    if (record.observer) record.observer->Restart();
     if (record.expectedSize == 0u) return {TransferEnd::kDone, 0};
     for (;;) {
         if (CancelRequested(record)) return {TransferEnd::kCancelled, total};
@@ -58,6 +60,7 @@ TransferResult CopyBody(THREADCALLBACK_ARGS& record, StagedFile& staged) {
         if (read == 0)
             return {record.expectedSize ? TransferEnd::kFailed : TransferEnd::kDone, total};
         if (!staged.Write(buffer.data(), read)) return {TransferEnd::kFailed, total};
+        if (record.observer) record.observer->Written(buffer.data(), read);
         // Ended for the window by a cancel that did not wait for this read.
         if (!record.Post(TRANSFER_PROGRESS, static_cast<LPARAM>(read)))
             return {TransferEnd::kCancelled, total};

@@ -1,5 +1,7 @@
 #include "signing/signed_catalogue.h"
 
+#include <windows.h>
+
 #include "signing/sha256.h"
 #include "signing/signature.h"
 

@@ -287,7 +287,6 @@ void PatchRun::OnTransferNotify(WPARAM code, LPARAM value) {
             display.Progress(static_cast<std::uint32_t>(value), GetTickCount());
             run_.window.ShowBar(kIdFileBar, display.fileBar);
             run_.window.ShowBar(kIdOverallBar, display.overallBar);
-            signed_.HashArrivingBytes(static_cast<std::uint32_t>(value));
             break;
         case TRANSFER_CANCELLED:
             run_.log.Line("transfer cancelled");

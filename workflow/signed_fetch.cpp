@@ -2,13 +2,15 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "download/download_manager.h"
 #include "framework/text.h"
 #include "framework/unique_handle.h"
 #include "signing/build_key.h"
-#include "signing/growing_file_hash.h"
+#include "signing/sha256.h"
 #include "signing/signed_catalogue.h"
 #include "version/registry_values.h"
 #include "version/version_manager.h"
@@ -61,6 +63,12 @@ std::string ReadWhole(const std::wstring& path) {
     return content;
 }
 
+std::optional<std::uint64_t> FileSizeAt(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+    return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+}
+
 std::string ReadAndDelete(const std::string& path) {
     const std::wstring wide = Widen(path);
     std::string content = ReadWhole(wide);
@@ -98,27 +106,18 @@ bool SignedFetch::AcceptCatalogue() {
     }
     run_.log.Line("catalogue " + std::to_string(catalogue->version) + " accepted");
     catalogue_ = std::make_unique<Catalogue>(std::move(*catalogue));
+    transfers_.HashTransfers();
     return true;
-}
-
-void SignedFetch::HashArrivingBytes(std::uint32_t arrived) {
-    const UpdateFileInfo* current = transfers_.current();
-    if (!catalogue_ || !current) return;
-    const std::wstring path = Widen(current->localPath);
-    if (!arriving_ || arriving_->path() != path)
-        arriving_ = std::make_unique<GrowingFileHash>(path);
-    arriving_->Arrived(arrived);
 }
 
 bool SignedFetch::FetchedFileIsGenuine(const std::string& remote, const std::string& local) {
     if (!catalogue_) return true;
     const std::wstring path = Widen(local);
-    // A transfer's bytes were hashed as they arrived; other files are read here.
-    const std::unique_ptr<GrowingFileHash> arrived = std::move(arriving_);
-    const bool genuine = arrived && arrived->path() == path
-                             ? DigestMatchesCatalogue(*catalogue_, remote, arrived->Finish())
-                             : FileMatchesCatalogue(*catalogue_, remote, path);
-    if (genuine) return true;
+    // What a transfer wrote was hashed on the way. A file of another size at its path now is not
+    // what it wrote: that one, and every file not fetched by a transfer, is read here.
+    std::optional<FileDigest> digest = transfers_.TakeWrittenDigest(local);
+    if (!digest || FileSizeAt(path) != digest->size) digest = DigestOfFile(path);
+    if (DigestMatchesCatalogue(*catalogue_, remote, digest)) return true;
     run_.log.Line("not the listed file: " + remote);
     DeleteFileW(path.c_str());
     return false;

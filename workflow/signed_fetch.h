@@ -13,7 +13,6 @@
 namespace svt {
 
 struct Catalogue;
-class GrowingFileHash;
 
 class SignedFetch {
   public:
@@ -22,11 +21,11 @@ class SignedFetch {
     SignedFetch(const SignedFetch&) = delete;
     SignedFetch& operator=(const SignedFetch&) = delete;
 
-    // Fetches and checks the catalogue once, before anything else is fetched.
+    // Fetches and checks the catalogue once, before anything else is fetched; once it is
+    // accepted, every transfer's bytes are hashed while they arrive.
     bool AcceptCatalogue();
-    // Hashes the current transfer's bytes as they arrive; `arrived` more were written.
-    void HashArrivingBytes(std::uint32_t arrived);
-    // Whether a fetched file is the listed one; one that is not is deleted.
+    // Whether a fetched file is the listed one; one that is not is deleted. A transfer's file is
+    // judged by the digest of the bytes it wrote, any other file is read whole.
     bool FetchedFileIsGenuine(const std::string& remote, const std::string& local);
     // The same, and a file that is not ends the run as a failed download.
     bool KeepFetchedFile(const std::string& remote, const std::string& local);
@@ -36,8 +35,7 @@ class SignedFetch {
   private:
     RunContext& run_;
     TransferQueue& transfers_;
-    std::unique_ptr<Catalogue> catalogue_;       // the accepted signed catalogue, if any
-    std::unique_ptr<GrowingFileHash> arriving_;  // the current transfer's bytes so far
+    std::unique_ptr<Catalogue> catalogue_;  // the accepted signed catalogue, if any
 };
 
 }  // namespace svt

@@ -1,5 +1,7 @@
 #include "workflow/transfer_queue.h"
 
+#include <utility>
+
 #include "framework/text.h"
 #include "workflow/local_files.h"
 
@@ -67,13 +69,19 @@ TransferQueue::Next TransferQueue::StartNext(bool repairing, std::size_t fileCou
     run_.window.ShowBar(kIdFileBar, display.fileBar);
 
     PrepareLocalPath(current_->localPath);
-    if (!run_.downloads->Download(current_->name, current_->localPath, true)) {
+    written_ = hashing_ ? std::make_shared<TransferDigest>() : nullptr;
+    if (!run_.downloads->DownloadObserved(current_->name, current_->localPath, written_)) {
         run_.log.Failure("download of " + current_->name + " could not start");
         return Next::kFailed;
     }
     run_.log.Line("download of " + current_->name + " to " + current_->localPath + " started");
     run_.Refresh();
     return Next::kStarted;
+}
+
+std::optional<FileDigest> TransferQueue::TakeWrittenDigest(const std::string& local) {
+    if (!written_ || !current_ || current_->localPath != local) return std::nullopt;
+    return std::exchange(written_, nullptr)->Finish();
 }
 
 void TransferQueue::DeleteQueuedArchives() {
@@ -83,6 +91,7 @@ void TransferQueue::DeleteQueuedArchives() {
 
 void TransferQueue::Clear() {
     current_.reset();
+    written_.reset();
     queue_.clear();
     done_.clear();
 }

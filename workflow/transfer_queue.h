@@ -7,11 +7,14 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "signing/sha256.h"
 #include "version/update_file_info.h"
 #include "workflow/run_context.h"
+#include "workflow/transfer_digest.h"
 
 namespace svt {
 
@@ -37,6 +40,12 @@ class TransferQueue {
     // The transfer under way (or the last one that ended); null before the first.
     const UpdateFileInfo* current() const { return current_.get(); }
 
+    // From now on each transfer's bytes are hashed while they are written (a signed patch set).
+    void HashTransfers() { hashing_ = true; }
+    // The size and digest of what the current transfer wrote, when it wrote `local` and was
+    // hashed; given once. Asked only once the transfer is done.
+    std::optional<FileDigest> TakeWrittenDigest(const std::string& local);
+
     // The archives downloaded and not yet extracted, in plan order.
     std::deque<std::string>& archives() { return archives_; }
     // Deletes the downloaded archives that were never extracted.
@@ -47,6 +56,8 @@ class TransferQueue {
   private:
     RunContext& run_;
     std::unique_ptr<UpdateFileInfo> current_;
+    bool hashing_ = false;
+    std::shared_ptr<TransferDigest> written_;  // the current transfer's, while hashing
     std::deque<std::unique_ptr<UpdateFileInfo>> queue_;
     std::vector<std::unique_ptr<UpdateFileInfo>> done_;
     std::deque<std::string> archives_;

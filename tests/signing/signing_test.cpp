@@ -1,10 +1,10 @@
 // The patcher's checks against keys, signatures and digests made by the openssl command.
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <algorithm>
+#include <vector>
 
-#include "framework/unique_handle.h"
-#include "signing/growing_file_hash.h"
+#include "signing/crypt_handles.h"
 #include "signing/sha256.h"
 #include "signing/signature.h"
 #include "signing/signed_catalogue.h"
@@ -100,66 +100,6 @@ TEST_F(SigningTest, FetchedFileMatchesOnlyWithTheListedBytes) {
     test::WriteFileBytes(dir / L"data.bin", data_);
     EXPECT_FALSE(FileMatchesCatalogue(catalogue, "other.bin", dir / L"data.bin"));
     EXPECT_FALSE(FileMatchesCatalogue(catalogue, "data.bin", dir / L"missing.bin"));
-}
-
-// A file written the way a transfer writes it: created, then appended to, read by others meanwhile.
-FileHandle CreateLikeATransfer(const std::wstring& path) {
-    return FileHandle(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-}
-
-void Append(HANDLE file, std::string_view bytes) {
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-}
-
-TEST_F(SigningTest, GrowingFileHashFollowsAFileBeingWritten) {
-    const test::TempDir dir;
-    const std::wstring path = dir / L"arriving.bin";
-    GrowingFileHash hash(path);
-    hash.CatchUp();  // not there yet
-    FileHandle file = CreateLikeATransfer(path);
-    for (std::size_t at = 0; at < data_.size(); at += 700000) {
-        Append(file.get(), std::string_view(data_).substr(at, 700000));
-        hash.CatchUp();
-    }
-    Append(file.get(), "tail");
-    hash.Arrived(4);  // too few to read now: Finish reads them
-    file.reset();
-    const std::optional<FileDigest> digest = hash.Finish();
-    ASSERT_TRUE(digest.has_value());
-    EXPECT_EQ(digest->size, data_.size() + 4);
-    EXPECT_EQ(digest->sha256, *Sha256Of(data_ + "tail"));
-}
-
-// Finish gives the digest of what the path holds at the end, however it got there.
-TEST_F(SigningTest, GrowingFileHashReadsAnewWhatItDidNotFollow) {
-    const test::TempDir dir;
-    const std::wstring path = dir / L"arriving.bin";
-    const std::string other = "other bytes";
-    struct Case {
-        const char* what;
-        std::function<void()> change;
-    } const cases[] = {
-        {"moved into place",
-         [&] {
-             test::WriteFileBytes(dir / L"staged.bin", other);
-             EXPECT_TRUE(MoveFileExW((dir / L"staged.bin").c_str(), path.c_str(),
-                                     MOVEFILE_REPLACE_EXISTING));
-         }},
-        {"written over", [&] { Append(CreateLikeATransfer(path).get(), other); }},
-    };
-    for (const Case& c : cases) {
-        test::WriteFileBytes(path, data_);
-        GrowingFileHash hash(path);
-        hash.CatchUp();
-        c.change();
-        const std::optional<FileDigest> digest = hash.Finish();
-        ASSERT_TRUE(digest.has_value()) << c.what;
-        EXPECT_EQ(digest->sha256, *Sha256Of(other)) << c.what;
-        EXPECT_EQ(digest->size, other.size()) << c.what;
-    }
-    EXPECT_FALSE(GrowingFileHash(dir / L"never.bin").Finish().has_value());
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+// What a transfer's caller sees of the bytes while they are written: the signed patch sets hash
+// each file as it arrives instead of reading it once more at the end.
+#pragma once
+
+#include <cstddef>
+
+namespace svt {
+
+// Called on the transfer's worker thread, one call at a time. The worker may outlive the caller's
+// interest in the transfer, so the caller and the worker share the observer.
+class TransferObserver {
+  public:
+    virtual ~TransferObserver() = default;
+    // The file is written from its first byte: nothing observed before belongs to it.
+    virtual void Restart() = 0;
+    // The file's next bytes, in file order, once they are written to it.
+    virtual void Written(const void* data, std::size_t size) = 0;
+};
+
+}  // namespace svt
