@@ -11,8 +11,14 @@
 #
 #   bench/patch_run.sh BUILD_DIR      (run by ./run bench, which exports the Wine prefix)
 #
+# Also printed: the time from the patcher's start to its first request to the patch server (the
+# server's log has each request's arrival to the millisecond; the notice page, which the browser
+# control asks for whenever it likes, does not count), and the peak working set the patcher
+# writes to its run log at its end.
+#
 # SVT_BENCH_ARCHIVE_MB sets the archives' total size (default 300), SVT_BENCH_ROUNDS the number
-# of rounds, each one run of all three (default 3; the median of each is reported).
+# of rounds, each one run of all three (default 3; the median of each time is reported, the best
+# start and the largest peak).
 set -euo pipefail
 
 BUILD_DIR=$(cd "${1:?usage: patch_run.sh BUILD_DIR}" && pwd)
@@ -75,6 +81,8 @@ median() {
     printf '%s\n' "$@" | sort -g |
         awk '{ v[NR] = $1 } END { printf "%.3f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
+best() { printf '%s\n' "$@" | sort -g | head -1; }
+largest() { printf '%s\n' "$@" | sort -g | tail -1; }
 
 start_xvfb() {
     local n
@@ -164,14 +172,34 @@ give_up_on_patcher() {
     fail "$1; screenshot: $shot"
 }
 
+# The patcher's run logs, in the prefix's local application data.
+RUN_LOGS=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Sorvanta/logs
+
+# Seconds from T0 to the arrival of the first request after line SKIP of the server's timed log.
+first_request_after() {
+    local t0=$1 skip=$2
+    tail -n +"$((skip + 1))" "$WORK/nginx/timed.log" | grep -v ' "GET /svtpatch/Notice/' |
+        awk -v t0="$t0" 'NR == 1 { printf "%.3f", $1 - $2 - t0; found = 1 } END { exit !found }'
+}
+
+# The peak working set in KB the newest run log ends with.
+logged_peak_kb() {
+    local newest
+    newest=$(ls "$RUN_LOGS"/run-*.log 2>/dev/null | sort | tail -1)
+    [ -n "$newest" ] && sed -n 's/.*run end: peak working set \([0-9]*\) KB.*/\1/p' "$newest" | tail -1
+}
+
 # Sets SECONDS_TAKEN to the time from the patcher's start until it has ended and the game has
-# recorded its start.
+# recorded its start, STARTUP_TAKEN to the time until its first request to the patch server and
+# PEAK_KB to the peak working set it logged.
 # run_patcher TICKET [PATCHER]: PATCHER below the build folder, app/patcher.exe by default.
 run_patcher() {
     local client=$WORK/client-patcher ticket=$1 t0 t1 code=0 checked_at=0 second log_start
+    local timed_start
     install_client "$client" "${2:-app/patcher.exe}"
     register_client "$client"
     log_start=$(wc -l <"$WORK/nginx/access.log")
+    timed_start=$(wc -l <"$WORK/nginx/timed.log")
     t0=$(now)
     (cd "$client" && exec wine "$client/patcher.exe" "$ticket" >/dev/null 2>&1) &
     PATCHER_PID=$!
@@ -197,6 +225,10 @@ run_patcher() {
     [ -f "$client/game_started.txt" ] || fail "the patcher ended but the game was not started"
     check_patcher_result "$client" "$log_start"
     SECONDS_TAKEN=$(elapsed "$t0" "$t1")
+    STARTUP_TAKEN=$(first_request_after "$t0" "$timed_start") ||
+        fail "the server's log shows no request of the patcher"
+    PEAK_KB=$(logged_peak_kb)
+    [ -n "$PEAK_KB" ] || fail "the patcher's run log has no peak working set"
 }
 
 check_patcher_result() {
@@ -242,15 +274,17 @@ start_server
 TICKET=$(wine "$BUILD_DIR/tools/svt-ticket.exe" 12 "$TICKET_TEXT" | tr -d '\r')
 
 # Rounds of all three, the median of each; the first round also warms the caches.
-native_times=() patcher_times=() signed_times=()
+native_times=() patcher_times=() signed_times=() startup_times=() signed_startup_times=()
+peaks=() signed_peaks=()
 run_keyless() {
     run_patcher "$TICKET"
-    patcher_times+=("$SECONDS_TAKEN")
+    patcher_times+=("$SECONDS_TAKEN") startup_times+=("$STARTUP_TAKEN") peaks+=("$PEAK_KB")
     compare_results
 }
 run_signed() {
     run_patcher "$TICKET" patcher_demo.exe
-    signed_times+=("$SECONDS_TAKEN")
+    signed_times+=("$SECONDS_TAKEN") signed_startup_times+=("$STARTUP_TAKEN")
+    signed_peaks+=("$PEAK_KB")
     compare_results
 }
 for round in $(seq "$ROUNDS"); do
@@ -264,7 +298,9 @@ for round in $(seq "$ROUNDS"); do
         run_keyless
     fi
     echo "patch run: round $round: curl + unzip ${native_times[-1]} s, patcher ${patcher_times[-1]} s," \
-        "patcher checking signatures ${signed_times[-1]} s"
+        "patcher checking signatures ${signed_times[-1]} s; start to first request" \
+        "${startup_times[-1]} s and ${signed_startup_times[-1]} s; peak working set" \
+        "${peaks[-1]} KB and ${signed_peaks[-1]} KB"
 done
 
 archive_mb=$(cd "$SERVED" && du -cm --apparent-size "${ARCHIVES[@]}" | tail -1 | cut -f1)
@@ -293,3 +329,7 @@ for i in "${!signed_times[@]}"; do
 done
 printf 'patch run: cost of the signature checks %+.1f %% (median of the rounds: %s)\n' "$(median "${costs[@]}")" \
     "$(printf '%+.1f ' "${costs[@]}" | sed 's/ $//')"
+printf 'patch run: start to first request %6.3f s, signatures checked %6.3f s (process start to its first request, warm wineserver)\n' \
+    "$(best "${startup_times[@]}")" "$(best "${signed_startup_times[@]}")"
+awk -v a="$(largest "${peaks[@]}")" -v b="$(largest "${signed_peaks[@]}")" \
+    'BEGIN { printf "patch run: peak working set %6.1f MB, signatures checked %6.1f MB (the largest of the rounds)\n", a / 1024, b / 1024 }'

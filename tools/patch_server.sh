@@ -35,6 +35,10 @@ http {
     }
     default_type application/octet-stream;
     access_log $work/access.log;
+    # The same requests with the time each one ended and took, to the millisecond: the end minus
+    # the duration is when the request arrived (the benchmarks use it).
+    log_format timed '\$msec \$request_time "\$request" \$status \$body_bytes_sent';
+    access_log $work/timed.log timed;
     client_body_temp_path $work/tmp/body;
     proxy_temp_path $work/tmp/proxy;
     fastcgi_temp_path $work/tmp/fastcgi;

@@ -9,10 +9,8 @@
 #include "build_config.h"
 #include "download/transfer_notify.h"
 #include "launch/launch_context.h"
-#include "framework/gdiplus_headers.h"
 #include "launch/message_table.h"
 #include "framework/text.h"
-#include "framework/gdiplus_image.h"
 #include "resources/resource_ids.h"
 #include "framework/sound.h"
 #include "skin/global.h"
@@ -28,21 +26,6 @@ namespace {
 constexpr wchar_t kWindowTitle[] = L"Sorvanta Patcher V.46";
 // A second command of the close confirmation; no control carries it.
 constexpr WORD kCloseCommand = 1037;
-
-// Where each picture is drawn, in drawing order; the overlay is stretched over the background.
-struct PicturePlace {
-    int resource;
-    int x;
-    int y;
-};
-constexpr std::array<PicturePlace, 6> kPicturePlaces = {{
-    {IDB_PNG_BACKGROUND, 0, 0},
-    {IDB_PNG_OVERLAY, 0, 0},
-    {IDB_PNG_TITLE_MARK, 478, 4},
-    {IDB_PNG_LEFT_PANEL, 0, 30},
-    {IDB_PNG_NOTICE_FRAME, 778, 310},
-    {IDB_PNG_START_DISABLED, 780, 490},
-}};
 
 constexpr int kFirstText = IDC_TXT_PERCENT;  // 1014 .. 1018
 
@@ -132,7 +115,10 @@ CSvtPatcherDlg::CSvtPatcherDlg(HWND parent)
 
 CSvtPatcherDlg::~CSvtPatcherDlg() = default;
 
+// The window's picture is composed meanwhile and waited for at its first paint, which comes
+// after the run's first request has gone out.
 bool CSvtPatcherDlg::OnInitDialog() {
+    picture_.StartComposing();
     Dialog::OnInitDialog();
     AppendAboutItem();
     SetWindowTextW(Hwnd(), kWindowTitle);
@@ -142,7 +128,6 @@ bool CSvtPatcherDlg::OnInitDialog() {
     notice_.Create(Item(IDC_NOTICE_BROWSER));
     SetIcons();
     MakeLayered();
-    LoadPictures();
     LoadButtonImages();
     EnableWindow(Item(IDC_BTN_START), FALSE);
     run_.BeginPatchRun();
@@ -352,32 +337,6 @@ void CSvtPatcherDlg::ColourProgressBars() {
     }
 }
 
-void CSvtPatcherDlg::LoadPictures() {
-    for (size_t i = 0; i < kPicturePlaces.size(); ++i)
-        pictures_[i] = LoadPngResource(GetModuleHandleW(nullptr),
-                                       MAKEINTRESOURCEW(kPicturePlaces[i].resource));
-}
-
-void CSvtPatcherDlg::PaintPicture(HDC dc, POINT offset) {
-    Gdiplus::Graphics graphics(dc);
-    graphics.TranslateTransform(static_cast<Gdiplus::REAL>(offset.x),
-                                static_cast<Gdiplus::REAL>(offset.y));
-    Gdiplus::Bitmap* background = pictures_[0].get();
-    for (size_t i = 0; i < kPicturePlaces.size(); ++i) {
-        Gdiplus::Bitmap* picture = pictures_[i].get();
-        if (!picture) continue;
-        const PicturePlace& place = kPicturePlaces[i];
-        if (place.resource == IDB_PNG_OVERLAY) {
-            // Stretched to the background; without one it has nothing to cover.
-            if (!background) continue;
-            graphics.DrawImage(picture, 0, 0, background->GetWidth(), background->GetHeight());
-        } else {
-            graphics.DrawImage(picture, place.x, place.y, picture->GetWidth(),
-                               picture->GetHeight());
-        }
-    }
-}
-
 // A minimised window shows the application icon in the middle of its client area.
 void CSvtPatcherDlg::PaintIcon(HDC dc) {
     RECT client{};
@@ -391,7 +350,7 @@ bool CSvtPatcherDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, L
     switch (message) {
         case WM_PAINT: {
             PaintDC dc(Hwnd());
-            PaintPicture(dc.get());
+            picture_.Draw(dc.get());
             if (IsIconic(Hwnd())) PaintIcon(dc.get());
             result = 0;
             return true;
@@ -402,7 +361,7 @@ bool CSvtPatcherDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, L
             HDC dc = reinterpret_cast<HDC>(wParam);
             POINT origin{};
             SetViewportOrgEx(dc, 0, 0, &origin);
-            PaintPicture(dc, origin);
+            picture_.Draw(dc, origin);
             SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
             result = 1;
             return true;

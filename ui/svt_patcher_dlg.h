@@ -20,12 +20,9 @@
 #include "ui/notice_pane.h"
 #include "ui/option_pop_wnd.h"
 #include "ui/window_drag.h"
+#include "ui/window_picture.h"
 #include "workflow/patch_run.h"
 #include "workflow/patch_window.h"
-
-namespace Gdiplus {
-class Bitmap;
-}
 
 namespace svt {
 
@@ -77,15 +74,13 @@ class CSvtPatcherDlg : public Dialog, private PatchWindow {
     void SetIcons();
     void MakeLayered();
     void ColourProgressBars();
-    void LoadPictures();
-    void PaintPicture(HDC dc, POINT offset = {0, 0});
     void PaintIcon(HDC dc);
 
     GdiplusSession gdiplus_;  // first in, last out: the pictures need it
     IconHandle bigIcon_;
     IconHandle smallIcon_;
-    // Background, overlay, title mark, left panel, notice frame, start backdrop.
-    std::array<std::unique_ptr<Gdiplus::Bitmap>, 6> pictures_;
+    // Composed on a thread of its own from the start of the initialisation.
+    WindowPicture picture_{kMainWindowWidth, kMainWindowHeight};
 
     // Percent, status, counter, time label and time text (controls 1014 to 1018).
     std::array<std::string, 5> texts_;

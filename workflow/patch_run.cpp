@@ -3,6 +3,7 @@
 #include "archive/stage_sweep.h"
 #include "download/download_manager.h"
 #include "download/transfer_notify.h"
+#include "framework/process_memory.h"
 #include "framework/text.h"
 #include "version/version_manager.h"
 #include "workflow/answering_fetch.h"
@@ -500,7 +501,9 @@ void PatchRun::ClosingSequence() {
     }
     run_.downloads.reset();
     fileCheck_.Clear();
-    run_.log.Line("run end");
+    // One line for support and the benchmarks: how much memory the whole run took at most.
+    run_.log.Line("run end: peak working set " + std::to_string(PeakWorkingSetBytes() / 1024) +
+                  " KB");
     run_.window.FinishClose();
 }
 

@@ -95,6 +95,23 @@ TEST_F(PatchRunFlowTest, RunLogRecordsThePlanTheTransfersAndTheEnd) {
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
 
+// The end line tells how much memory the run took at most; this test process has some.
+TEST_F(PatchRunFlowTest, RunLogEndsWithThePeakWorkingSet) {
+    Publish(PublishedSet{});
+    StartRun();
+    ASSERT_TRUE(RunUntilReady());
+    window_.Press(kIdStart);
+    ASSERT_TRUE(window_.RunUntilEnd());
+    const std::string log = LogText();
+    const std::string marker = "run end: peak working set ";
+    const std::size_t at = log.find(marker);
+    ASSERT_NE(at, std::string::npos) << log;
+    std::size_t digits = 0;
+    const unsigned long long kb = std::stoull(log.substr(at + marker.size()), &digits);
+    EXPECT_GT(kb, 0u) << log;
+    EXPECT_EQ(log.substr(at + marker.size() + digits, 5), " KB\r\n") << log;
+}
+
 TEST_F(PatchRunFlowTest, RunLogNamesTheFailureWithItsError) {
     Publish(PublishedSet{});
     Unserve(L"Update.ini");
