@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Many small files, as a file check that finds a whole folder missing repairs them: the
 # patcher's download manager (under Wine) one transfer after another, with and without a size
-# query before each, against curl fetching the same files over one kept-alive connection;
-# prints files per second.
+# query before each, and all of them as one batch on one worker (what the repair does), against
+# curl fetching the same files over one kept-alive connection; prints files per second.
 #   bench/small_files.sh BUILD_DIR [COUNT]
 set -euo pipefail
 
@@ -57,6 +57,7 @@ run_patcher() {
     times=$(wine "$BENCH_EXE" "127.0.0.1:$PORT" "$(winpath "$WORK/out-svt")" "$COUNT" | tr -d '\r')
     for f in "$SERVED"/*; do
         cmp -s "$f" "$WORK/out-svt/direct/${f##*/}" || { echo "small: the patcher's copy of ${f##*/} differs" >&2; exit 1; }
+        cmp -s "$f" "$WORK/out-svt/batch/${f##*/}" || { echo "small: the batch's copy of ${f##*/} differs" >&2; exit 1; }
     done
     echo "$times"
 }
@@ -64,10 +65,11 @@ run_patcher() {
 best() { printf '%s\n' "$@" | sort -g | head -1; }
 rate() { awk -v t="$1" -v n="$COUNT" 'BEGIN { printf "%8.1f", n / t }'; }
 
-c1=$(run_curl); read -r q1 d1 <<<"$(run_patcher)"
-c2=$(run_curl); read -r q2 d2 <<<"$(run_patcher)"
-c=$(best "$c1" "$c2"); q=$(best "$q1" "$q2"); d=$(best "$d1" "$d2")
+c1=$(run_curl); read -r q1 d1 b1 <<<"$(run_patcher)"
+c2=$(run_curl); read -r q2 d2 b2 <<<"$(run_patcher)"
+c=$(best "$c1" "$c2"); q=$(best "$q1" "$q2"); d=$(best "$d1" "$d2"); b=$(best "$b1" "$b2")
 printf 'small: %d files of 1-4 KB from nginx on loopback\n' "$COUNT"
 printf 'small: curl, one kept-alive connection  %6.2f s  %s files/s\n' "$c" "$(rate "$c")"
 printf 'small: patcher, size query + transfer   %6.2f s  %s files/s (under Wine)\n' "$q" "$(rate "$q")"
 printf 'small: patcher, transfer alone          %6.2f s  %s files/s (under Wine)\n' "$d" "$(rate "$d")"
+printf 'small: patcher, one batch (the repair)  %6.2f s  %s files/s (under Wine)\n' "$b" "$(rate "$b")"

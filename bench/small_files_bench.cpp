@@ -1,13 +1,16 @@
-// Fetches many small files from a patch server as the file check's repair does: one
-// asynchronous transfer after another, each awaited through its window messages. Once with a
-// size query before every transfer (a HEAD, as the repair queued its files before), once with
-// the transfer alone. Prints both times in seconds.
+// Fetches many small files from a patch server: one asynchronous transfer after another, each
+// awaited through its window messages, once with a size query before every transfer (a HEAD, as
+// the repair queued its files before) and once with the transfer alone; then all of them as one
+// batch on one worker, as the file check's repair does now, each file's end awaited as a message.
+// Prints the three times in seconds.
 //   svt-bench-small.exe HOST[:PORT] OUT_FOLDER COUNT
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "download/download_manager.h"
 #include "download/transfer_notify.h"
@@ -42,7 +45,7 @@ WPARAM AwaitEnd() {
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (message.message != svt::WM_TRANSFER_NOTIFY) continue;
         if (message.wParam == svt::TRANSFER_DONE || message.wParam == svt::TRANSFER_CANCELLED ||
-            message.wParam == svt::TRANSFER_FAILED)
+            message.wParam == svt::TRANSFER_FAILED || message.wParam == svt::TRANSFER_NOT_STARTED)
             return message.wParam;
     }
     return svt::TRANSFER_FAILED;
@@ -68,6 +71,20 @@ bool FetchAll(svt::DownloadManager& manager, int count, bool querySizes) {
     return true;
 }
 
+// All files on one worker; false when one of them did not arrive.
+bool FetchBatch(svt::DownloadManager& manager, int count) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = 0; i < count; ++i) {
+        char local[32];
+        std::snprintf(local, sizeof local, "f%05d.bin", i);
+        files.emplace_back(NameOf(i), local);
+    }
+    if (!manager.StartBatch(files)) return false;
+    for (int i = 0; i < count; ++i)
+        if (AwaitEnd() != svt::TRANSFER_DONE) return false;
+    return true;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -83,7 +100,7 @@ int wmain(int argc, wchar_t** argv) {
     manager.SetUpStartState(window, svt::Narrow(argv[1]));
     if (!window || !manager.SwitchProtocol()) return 1;
 
-    double seconds[2] = {};
+    double seconds[3] = {};
     for (const bool querySizes : {true, false}) {
         const std::wstring folder = out + (querySizes ? L"\\queried" : L"\\direct");
         CreateDirectoryW(folder.c_str(), nullptr);
@@ -92,6 +109,12 @@ int wmain(int argc, wchar_t** argv) {
         if (!FetchAll(manager, count, querySizes)) return 3;
         seconds[querySizes ? 0 : 1] = Seconds(start, Now());
     }
-    std::printf("%.3f %.3f\n", seconds[0], seconds[1]);
+    const std::wstring batchFolder = out + L"\\batch";
+    CreateDirectoryW(batchFolder.c_str(), nullptr);
+    SetCurrentDirectoryW(batchFolder.c_str());
+    const LARGE_INTEGER start = Now();
+    if (!FetchBatch(manager, count)) return 3;
+    seconds[2] = Seconds(start, Now());
+    std::printf("%.3f %.3f %.3f\n", seconds[0], seconds[1], seconds[2]);
     return 0;
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "download/pending_fetch.h"
 #include "download/transfer_observer.h"
@@ -42,6 +44,12 @@ class CDownload {
                                                      const std::string& local) {
         const bool fetched = Download(remote, local, false);
         return PendingFetch::Finished(fetched, GetLastError());
+    }
+    // Fetches the files (remote name, local path) one after another on one worker, each reported
+    // as an asynchronous transfer of its own; false when the transport has no batches (the
+    // caller then starts one transfer per file) or nothing started.
+    virtual bool StartBatch(const std::vector<std::pair<std::string, std::string>>&) {
+        return false;
     }
     // How long a request may go without receiving a byte.
     virtual void SetStallLimit(DWORD ms) = 0;

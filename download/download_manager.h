@@ -47,6 +47,10 @@ class DownloadManager {
                           std::shared_ptr<TransferObserver> observer);
     std::uint32_t QueryFileSize(const std::string& remote, const std::string& local,
                                 UpdateFileInfo* item);
+    // The current job's batch of asynchronous transfers; false without a job or batches.
+    bool StartBatch(const std::vector<std::pair<std::string, std::string>>& files) {
+        return currentJob && currentJob->StartBatch(files);
+    }
     // A synchronous download on a worker thread; ended and failed without a current job.
     std::shared_ptr<PendingFetch> StartFetch(const std::string& remote, const std::string& local);
 };

@@ -58,6 +58,21 @@ bool HTTPClient::StartTransfer(const std::string& url, const std::string& localP
     return StartWorker(std::move(record));
 }
 
+bool HTTPClient::StartBatch(std::vector<BatchItem> items, HWND window) {
+    if (!connected() || items.empty()) return false;
+    auto record = NewTransferRecord();
+    if (!record) return false;
+    record->remote = items.front().url;
+    record->localPath = items.front().localPath;
+    record->window = window;
+    record->chunkSize = kChunkSize;
+    record->createFolders = true;
+    record->session = session_.get();
+    record->stallLimitMs = stallLimitMs();
+    record->batch = std::move(items);
+    return StartWorker(std::move(record));
+}
+
 bool HTTPClient::FetchNow(const std::string& url, const std::string& localPath) {
     const std::shared_ptr<PendingFetch> fetch = StartFetch(url, localPath);
     WaitForSingleObject(fetch->EndEvent(), INFINITE);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "download/pending_fetch.h"
 #include "download/transfer_client.h"
@@ -27,6 +28,10 @@ class HTTPClient : public TransferClient {
     // sends no headers within the stall limit.
     bool StartTransfer(const std::string& url, const std::string& localPath, HWND window,
                        std::shared_ptr<TransferObserver> observer = nullptr);
+    // Starts one worker that fetches the files in order, each reported as a transfer of its own
+    // (TRANSFER_NOT_STARTED for one that cannot be requested, which ends the batch). The batch
+    // is cancelled by the first file's local path. False when nothing was started.
+    bool StartBatch(std::vector<BatchItem> items, HWND window);
 
     // Downloads the URL into the local path before returning. The previous file is replaced
     // only when the whole body arrived; a server that sends nothing for the stall limit fails

@@ -40,6 +40,13 @@ std::shared_ptr<PendingFetch> CHTTPDownload::StartFetch(const std::string& remot
     return client_->StartFetch(UrlFor(remote), local);
 }
 
+bool CHTTPDownload::StartBatch(const std::vector<std::pair<std::string, std::string>>& files) {
+    std::vector<BatchItem> items;
+    items.reserve(files.size());
+    for (const auto& [remote, local] : files) items.push_back({UrlFor(remote), local});
+    return client_->StartBatch(std::move(items), window_);
+}
+
 std::string CHTTPDownload::UrlFor(const std::string& remote) const {
     return server_ + RemoteNameToUrlPath(remote);
 }

@@ -24,6 +24,7 @@ class CHTTPDownload : public CDownload {
                                 UpdateFileInfo* item) override;
     std::shared_ptr<PendingFetch> StartFetch(const std::string& remote,
                                              const std::string& local) override;
+    bool StartBatch(const std::vector<std::pair<std::string, std::string>>& files) override;
     void SetStallLimit(DWORD ms) override { client_->SetStallLimit(ms); }
 
     // The address a remote name is fetched from.

@@ -76,18 +76,43 @@ std::optional<std::wstring> RedirectTarget(HINTERNET request, const std::wstring
     return std::wstring(combined, length);
 }
 
+InetHandle ConnectTo(HINTERNET session, const UrlParts& parts, DWORD stallLimitMs) {
+    InetHandle connection(InternetConnectW(session, parts.host.c_str(), parts.port, nullptr,
+                                           nullptr, INTERNET_SERVICE_HTTP, 0, kRequestContext));
+    if (connection) LimitWaits(connection.get(), stallLimitMs);
+    return connection;
+}
+
+bool Serves(const KeptConnection& kept, const UrlParts& parts) {
+    return kept.port == parts.port && kept.secure == parts.secure &&
+           CompareStringOrdinal(kept.host.c_str(), -1, parts.host.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+// The kept connection when it serves the URL's server (made now if it has no handle yet),
+// otherwise a new one that the response owns.
+HINTERNET ConnectionFor(HINTERNET session, const UrlParts& parts, DWORD stallLimitMs,
+                        KeptConnection* kept, HttpResponse& response) {
+    if (kept && !kept->handle) {
+        kept->host = parts.host;
+        kept->port = parts.port;
+        kept->secure = parts.secure;
+        kept->handle = ConnectTo(session, parts, stallLimitMs);
+    }
+    if (kept && kept->handle && Serves(*kept, parts)) return kept->handle.get();
+    response.connection = ConnectTo(session, parts, stallLimitMs);
+    return response.connection.get();
+}
+
 HttpResponse SendOnce(HINTERNET session, const wchar_t* verb, const std::wstring& url,
-                      DWORD stallLimitMs, const std::wstring& headers) {
+                      DWORD stallLimitMs, const std::wstring& headers, KeptConnection* kept) {
     const auto parts = CrackUrl(url);
     if (!parts) return {};
     HttpResponse response;
-    response.connection.reset(InternetConnectW(session, parts->host.c_str(), parts->port, nullptr,
-                                               nullptr, INTERNET_SERVICE_HTTP, 0, kRequestContext));
-    if (!response.connection) return {};
-    LimitWaits(response.connection.get(), stallLimitMs);
+    const HINTERNET connection = ConnectionFor(session, *parts, stallLimitMs, kept, response);
+    if (!connection) return {};
     const DWORD flags = kFreshRequestFlags | (parts->secure ? INTERNET_FLAG_SECURE : 0);
-    response.request.reset(HttpOpenRequestW(response.connection.get(), verb, parts->object.c_str(),
-                                            nullptr, nullptr, nullptr, flags, kRequestContext));
+    response.request.reset(HttpOpenRequestW(connection, verb, parts->object.c_str(), nullptr,
+                                            nullptr, nullptr, flags, kRequestContext));
     if (!response.request) return {};
     // Set before sending: the platform applies the limits to the socket when it sends.
     LimitWaits(response.request.get(), stallLimitMs);
@@ -102,10 +127,11 @@ HttpResponse SendOnce(HINTERNET session, const wchar_t* verb, const std::wstring
 }  // namespace
 
 HttpResponse SendFreshRequest(HINTERNET session, const wchar_t* verb, const std::string& url,
-                              DWORD stallLimitMs, const std::wstring& headers) {
+                              DWORD stallLimitMs, const std::wstring& headers,
+                              KeptConnection* kept) {
     std::wstring current = Widen(url);
     for (int hop = 0;; ++hop) {
-        HttpResponse response = SendOnce(session, verb, current, stallLimitMs, headers);
+        HttpResponse response = SendOnce(session, verb, current, stallLimitMs, headers, kept);
         if (!response || !IsRedirect(response.status)) return response;
         if (hop == kMaxRedirects) return {};
         const auto next = RedirectTarget(response.request.get(), current);
@@ -114,8 +140,9 @@ HttpResponse SendFreshRequest(HINTERNET session, const wchar_t* verb, const std:
     }
 }
 
-HttpResponse OpenFreshUrl(HINTERNET session, const std::string& url, DWORD stallLimitMs) {
-    HttpResponse response = SendFreshRequest(session, L"GET", url, stallLimitMs);
+HttpResponse OpenFreshUrl(HINTERNET session, const std::string& url, DWORD stallLimitMs,
+                          KeptConnection* kept) {
+    HttpResponse response = SendFreshRequest(session, L"GET", url, stallLimitMs, {}, kept);
     if (!response.succeeded()) return {};
     return response;
 }

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "download/inet_handle.h"
 #include "download/transfer_observer.h"
@@ -18,6 +19,12 @@
 namespace svt {
 
 class TransferClient;
+
+// One file of a batch: fetched from the URL into the local path.
+struct BatchItem {
+    std::string url;
+    std::string localPath;
+};
 
 // Filled completely before the worker starts; afterwards the worker only reads it, except for
 // closing the remote file when it is done with it. The client's list and the worker share it:
@@ -43,6 +50,12 @@ struct THREADCALLBACK_ARGS {
     // Sees every byte the worker writes to the local file; none: the bytes go to the file only.
     std::shared_ptr<TransferObserver> observer;
 
+    // A batch: the worker requests these files one after another itself, each posted as a
+    // transfer of its own (progress, then its end). Empty for a single transfer.
+    std::vector<BatchItem> batch;
+    HINTERNET session = nullptr;  // the batch's requests go out on it
+    DWORD stallLimitMs = 0;
+
     // Posts a notification unless the transfer has ended for the window. False once it has.
     bool Post(WPARAM code, LPARAM value);
     // Posts the transfer's last message unless one was posted already: the worker and a cancel
@@ -54,6 +67,11 @@ struct THREADCALLBACK_ARGS {
     bool PostEnd(WPARAM code, LPARAM value) {
         return PostEnd(code, value, [](WPARAM&, LPARAM&) {});
     }
+    // A batch's file has ended: runs `beforePost` under the same lock (it puts the file in place
+    // and returns whether the batch ends with this message), then posts. False when the transfer
+    // had ended for the window already: the file stays where it was.
+    template <typename BeforePost>
+    bool PostFileEnd(WPARAM code, LPARAM value, BeforePost beforePost);
 
     // The file the worker writes before it is put in place.
     void SetStage(const std::wstring& path);
@@ -75,6 +93,15 @@ bool THREADCALLBACK_ARGS::PostEnd(WPARAM code, LPARAM value, BeforeEnd beforeEnd
     if (ended_) return false;
     beforeEnd(code, value);
     ended_ = true;
+    if (window) PostMessageW(window, WM_TRANSFER_NOTIFY, code, value);
+    return true;
+}
+
+template <typename BeforePost>
+bool THREADCALLBACK_ARGS::PostFileEnd(WPARAM code, LPARAM value, BeforePost beforePost) {
+    std::lock_guard guard(endLock_);
+    if (ended_) return false;
+    ended_ = beforePost(code, value);
     if (window) PostMessageW(window, WM_TRANSFER_NOTIFY, code, value);
     return true;
 }

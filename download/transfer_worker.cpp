@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "download/http_request.h"
 #include "download/transfer_client.h"
 #include "download/transfer_notify.h"
 #include "framework/folder_path.h"
@@ -22,10 +23,11 @@ struct TransferResult {
 
 // The file that will take the body, beside its target; none when the target cannot be
 // written (a refused path, a folder that cannot be made, a folder in the target's place).
-std::optional<std::wstring> PrepareTarget(const THREADCALLBACK_ARGS& record) {
+std::optional<std::wstring> PrepareTarget(const THREADCALLBACK_ARGS& record,
+                                          const std::string& localPath) {
     const std::wstring root = FullFolderPath(record.baseFolder);
     // The file check names its files from the game folder's root ("\DATA\a.bin").
-    const std::optional<RelativePath> relative = RelativePath::ParseRooted(record.localPath);
+    const std::optional<RelativePath> relative = RelativePath::ParseRooted(localPath);
     const std::optional<std::wstring> target = relative ? relative->Below(root) : std::nullopt;
     if (!target) return std::nullopt;
     if (record.createFolders) {
@@ -43,8 +45,8 @@ bool CancelRequested(const THREADCALLBACK_ARGS& record) {
     return WaitForSingleObject(record.cancelEvent.get(), 0) == WAIT_OBJECT_0;
 }
 
-TransferResult CopyBody(THREADCALLBACK_ARGS& record, StagedFile& staged) {
-    std::vector<char> buffer(record.chunkSize);
+TransferResult CopyBody(THREADCALLBACK_ARGS& record, StagedFile& staged,
+                        std::vector<char>& buffer) {
     std::uint32_t total = 0;
     // The stage is always a new file: what an observer saw of another attempt does not count.
     if (record.observer) record.observer->Restart();
@@ -82,22 +84,42 @@ void Finish(THREADCALLBACK_ARGS& record, WPARAM code, LPARAM value, StagedFile* 
     });
 }
 
-void RunTransfer(THREADCALLBACK_ARGS& record) {
-    const std::optional<std::wstring> target = PrepareTarget(record);
+// Ends a batch's file that arrived whole without ending the batch. False when the batch ends
+// here after all (a cancel came first, or the file could not be put in place).
+bool FinishBatchFile(THREADCALLBACK_ARGS& record, std::uint32_t total, StagedFile& staged) {
+    bool ends = false;
+    const bool posted = record.PostFileEnd(TRANSFER_DONE, static_cast<LPARAM>(total),
+                                           [&](WPARAM& code, LPARAM& value) {
+                                               if (staged.Commit()) return false;
+                                               code = TRANSFER_FAILED;
+                                               value = 0;
+                                               record.owner->ReleaseTransfer(&record);
+                                               return ends = true;
+                                           });
+    return posted && !ends;
+}
+
+// One file into its local path from the record's open request. True when the record goes on
+// with a further file of its batch; false once its last message is posted.
+bool RunTransfer(THREADCALLBACK_ARGS& record, const std::string& localPath, bool last,
+                 std::vector<char>& buffer) {
+    const std::optional<std::wstring> target = PrepareTarget(record, localPath);
     std::optional<StagedFile> staged;
     if (target) staged.emplace(*target);
     if (!staged || !staged->ok()) {
         staged.reset();
         record.Post(TRANSFER_FILE_ERROR, 0);
         Finish(record, TRANSFER_DONE, 0, nullptr);
-        return;
+        return false;
     }
     record.SetStage(staged->path());
-    const TransferResult result = CopyBody(record, *staged);
+    const TransferResult result = CopyBody(record, *staged, buffer);
     record.remoteFile.reset();
     record.remoteConnection.reset();
     // Nothing of an incomplete transfer is left once the window hears of its end.
     if (result.end != TransferEnd::kDone) staged.reset();
+    if (result.end == TransferEnd::kDone && !last)
+        return FinishBatchFile(record, result.total, *staged);
     switch (result.end) {
         case TransferEnd::kCancelled:
             // The record stays in the active list until the client's Close releases it.
@@ -110,6 +132,31 @@ void RunTransfer(THREADCALLBACK_ARGS& record) {
             Finish(record, TRANSFER_DONE, static_cast<LPARAM>(result.total), &*staged);
             break;
     }
+    return false;
+}
+
+// The batch's files back to back on this one worker: no thread and no trip through the window
+// between two files. Each request goes out only when the previous file is in place.
+void RunBatch(THREADCALLBACK_ARGS& record, std::vector<char>& buffer) {
+    // Kept alive from one file to the next; closed when the batch ends.
+    KeptConnection connection;
+    for (std::size_t i = 0; i < record.batch.size(); ++i) {
+        const BatchItem& item = record.batch[i];
+        if (CancelRequested(record)) {
+            record.PostEnd(TRANSFER_CANCELLED, 0);
+            return;
+        }
+        HttpResponse response =
+            OpenFreshUrl(record.session, item.url, record.stallLimitMs, &connection);
+        if (!response) {
+            Finish(record, TRANSFER_NOT_STARTED, 0, nullptr);
+            return;
+        }
+        record.expectedSize = ResponseContentLength(response.request.get());
+        record.remoteConnection = std::move(response.connection);
+        record.remoteFile = std::move(response.request);
+        if (!RunTransfer(record, item.localPath, i + 1 == record.batch.size(), buffer)) return;
+    }
 }
 
 }  // namespace
@@ -118,7 +165,12 @@ DWORD WINAPI TransferWorker(void* parameter) {
     // The worker's share of the record: it may outlive the client that started it.
     const std::unique_ptr<std::shared_ptr<THREADCALLBACK_ARGS>> share(
         static_cast<std::shared_ptr<THREADCALLBACK_ARGS>*>(parameter));
-    RunTransfer(**share);
+    THREADCALLBACK_ARGS& record = **share;
+    std::vector<char> buffer(record.chunkSize);
+    if (record.batch.empty())
+        RunTransfer(record, record.localPath, true, buffer);
+    else
+        RunBatch(record, buffer);
     return 0;
 }
 

@@ -121,7 +121,12 @@ void FileCheck::StartRepairDownloads() {
 }
 
 bool FileCheck::NextRepair() {
-    switch (transfers_.StartNext(true, repairList_.size())) {
+    const std::size_t count = repairList_.size();
+    // A signed set's files are checked one by one before the next is fetched, so they go singly.
+    const TransferQueue::Next next = transfers_.batchRunning() ? transfers_.NextOfBatch(true, count)
+                                     : signed_.ChecksFiles()   ? transfers_.StartNext(true, count)
+                                                               : transfers_.StartBatch(true, count);
+    switch (next) {
         case TransferQueue::Next::kStarted:
             return true;
         case TransferQueue::Next::kNoneLeft:
@@ -129,12 +134,16 @@ bool FileCheck::NextRepair() {
         case TransferQueue::Next::kFailed:
             break;
     }
+    RepairNotStarted();
+    return true;
+}
+
+void FileCheck::RepairNotStarted() {
     // The server cannot give the file (not found, not reachable): what a size query that finds
     // no size does.
     run_.runEnded = true;
     run_.Tell(run_.messages[kMsgDownloadFailed]);
     run_.window.ExitNow(1);
-    return true;
 }
 
 void FileCheck::RepairCompletion() {

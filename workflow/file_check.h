@@ -7,13 +7,15 @@
 
 #include "workflow/package_list.h"
 #include "workflow/run_context.h"
+#include "workflow/signed_fetch.h"
 #include "workflow/transfer_queue.h"
 
 namespace svt {
 
 class FileCheck {
   public:
-    FileCheck(RunContext& run, TransferQueue& transfers) : run_(run), transfers_(transfers) {}
+    FileCheck(RunContext& run, TransferQueue& transfers, const SignedFetch& signedFetch)
+        : run_(run), transfers_(transfers), signed_(signedFetch) {}
 
     // Compares the client's files with the server's list and starts the repair of those that
     // differ; without any, the client is ready.
@@ -21,6 +23,8 @@ class FileCheck {
     // Starts the next repair transfer; false when none is left. A transfer that cannot start
     // ends the run.
     bool NextRepair();
+    // The server could not give the current repair file: the run ends with exit code 1.
+    void RepairNotStarted();
     // Every repaired file has arrived.
     void RepairCompletion();
 
@@ -37,6 +41,7 @@ class FileCheck {
 
     RunContext& run_;
     TransferQueue& transfers_;
+    const SignedFetch& signed_;
     std::vector<PackageEntry> repairList_;
     bool active_ = false;
     bool listRead_ = false;

@@ -25,7 +25,7 @@ PatchRun::PatchRun(PatchWindow& window, const TicketParams& ticket, std::string 
       run_(window, ticket, std::move(setup)),
       transfers_(run_),
       signed_(run_, transfers_),
-      fileCheck_(run_, transfers_),
+      fileCheck_(run_, transfers_, signed_),
       selfUpdate_(run_, signed_),
       launcher_(run_) {}
 
@@ -300,6 +300,15 @@ void PatchRun::OnTransferNotify(WPARAM code, LPARAM value) {
             run_.log.Line(code == TRANSFER_FAILED ? "transfer failed"
                                                   : "transfer could not write its file");
             run_.FailRun(kMsgDownloadFailed);
+            break;
+        case TRANSFER_NOT_STARTED:
+            // Only a repair batch requests its files on the worker.
+            if (const UpdateFileInfo* missing = transfers_.current())
+                run_.log.Failure("download of " + missing->name + " could not start");
+            if (fileCheck_.active())
+                fileCheck_.RepairNotStarted();
+            else
+                run_.FailRun(kMsgDownloadFailed);
             break;
         case TRANSFER_DONE:
             run_.log.Line("transfer done: " + std::to_string(value) + " bytes");

@@ -29,6 +29,8 @@ class SignedFetch {
     bool FetchedFileIsGenuine(const std::string& remote, const std::string& local);
     // The same, and a file that is not ends the run as a failed download.
     bool KeepFetchedFile(const std::string& remote, const std::string& local);
+    // A catalogue was accepted: every fetched file is checked against it.
+    bool ChecksFiles() const { return catalogue_ != nullptr; }
     // The game-executable message's download; false when the run ended.
     bool FetchGameExecutable();
 

@@ -55,18 +55,51 @@ bool TransferQueue::Prepare(std::uint32_t total) {
     return true;
 }
 
-TransferQueue::Next TransferQueue::StartNext(bool repairing, std::size_t fileCount) {
+void TransferQueue::TakeNext() {
     if (current_) done_.push_back(std::move(current_));
-    if (queue_.empty()) return Next::kNoneLeft;
+    if (queue_.empty()) return;
     current_ = std::move(queue_.front());
     queue_.pop_front();
+}
 
+void TransferQueue::ShowFileStart(bool repairing, std::size_t fileCount) {
     ProgressDisplay& display = run_.display;
     display.texts.status = repairing ? kTextRepairInProgress : run_.messages[kMsgDownloading];
     run_.Refresh();
     display.texts.status = "[" + current_->localPath + kTextDownloadingFileAfterName;
     display.FileStart(current_->size, fileCount);
     run_.window.ShowBar(kIdFileBar, display.fileBar);
+}
+
+TransferQueue::Next TransferQueue::StartBatch(bool repairing, std::size_t fileCount) {
+    if (queue_.empty()) return StartNext(repairing, fileCount);
+    std::vector<std::pair<std::string, std::string>> files;
+    files.reserve(queue_.size());
+    for (const auto& item : queue_) files.emplace_back(item->name, item->localPath);
+    if (!run_.downloads->StartBatch(files)) return StartNext(repairing, fileCount);
+    run_.log.Line("batch of " + std::to_string(files.size()) + " downloads started");
+    batchRunning_ = true;
+    TakeNext();
+    ShowFileStart(repairing, fileCount);
+    run_.Refresh();
+    return Next::kStarted;
+}
+
+TransferQueue::Next TransferQueue::NextOfBatch(bool repairing, std::size_t fileCount) {
+    TakeNext();
+    if (!current_) {
+        batchRunning_ = false;
+        return Next::kNoneLeft;
+    }
+    ShowFileStart(repairing, fileCount);
+    run_.Refresh();
+    return Next::kStarted;
+}
+
+TransferQueue::Next TransferQueue::StartNext(bool repairing, std::size_t fileCount) {
+    TakeNext();
+    if (!current_) return Next::kNoneLeft;
+    ShowFileStart(repairing, fileCount);
 
     PrepareLocalPath(current_->localPath);
     written_ = hashing_ ? std::make_shared<TransferDigest>() : nullptr;
@@ -90,6 +123,7 @@ void TransferQueue::DeleteQueuedArchives() {
 }
 
 void TransferQueue::Clear() {
+    batchRunning_ = false;
     current_.reset();
     written_.reset();
     queue_.clear();

@@ -36,6 +36,14 @@ class TransferQueue {
     // Starts the next queued transfer. `repairing` chooses the status texts; `fileCount` is the
     // counter's total.
     Next StartNext(bool repairing, std::size_t fileCount);
+    // Starts every queued file on one worker, back to back (a batch of small files would spend
+    // more time on starting transfers than on their bytes); a transport without batches starts
+    // the first of them alone, as StartNext.
+    Next StartBatch(bool repairing, std::size_t fileCount);
+    // The batch's current file has arrived: the display moves to the next, which the worker
+    // fetches already. kNoneLeft after the last.
+    Next NextOfBatch(bool repairing, std::size_t fileCount);
+    bool batchRunning() const { return batchRunning_; }
     std::size_t Waiting() const { return queue_.size(); }
     // The transfer under way (or the last one that ended); null before the first.
     const UpdateFileInfo* current() const { return current_.get(); }
@@ -54,6 +62,10 @@ class TransferQueue {
     void Clear();
 
   private:
+    // The display and the log of a file that begins.
+    void ShowFileStart(bool repairing, std::size_t fileCount);
+    void TakeNext();
+
     RunContext& run_;
     std::unique_ptr<UpdateFileInfo> current_;
     bool hashing_ = false;
@@ -61,6 +73,7 @@ class TransferQueue {
     std::deque<std::unique_ptr<UpdateFileInfo>> queue_;
     std::vector<std::unique_ptr<UpdateFileInfo>> done_;
     std::deque<std::string> archives_;
+    bool batchRunning_ = false;
 };
 
 }  // namespace svt

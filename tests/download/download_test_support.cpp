@@ -101,13 +101,14 @@ std::wstring CurrentFolder() {
 }
 
 void PrintTo(const Notice& notice, std::ostream* os) {
-    static const char* const kNames[] = {"FILE_ERROR", "PROGRESS", "CANCELLED", "DONE", "FAILED"};
-    *os << (notice.code < 5 ? kNames[notice.code] : "?") << "(" << notice.value << ")";
+    static const char* const kNames[] = {"FILE_ERROR", "PROGRESS", "CANCELLED",
+                                         "DONE",       "FAILED",   "NOT_STARTED"};
+    *os << (notice.code < 6 ? kNames[notice.code] : "?") << "(" << notice.value << ")";
 }
 
 bool IsEnd(const Notice& notice) {
     return notice.code == TRANSFER_DONE || notice.code == TRANSFER_CANCELLED ||
-           notice.code == TRANSFER_FAILED;
+           notice.code == TRANSFER_FAILED || notice.code == TRANSFER_NOT_STARTED;
 }
 
 NotifyWindow::NotifyWindow() {

@@ -1,5 +1,6 @@
 // A file check that finds a whole folder missing: every file comes back, one request each, the
-// counter counts the files, and the window answers throughout.
+// counter counts the files, and the window answers throughout. The files run as one batch on one
+// worker: a close stops it between two reads, and a file the server lacks stops it at its turn.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -7,7 +8,9 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "download/transfer_notify.h"
 #include "framework/text.h"
 #include "launch/message_table.h"
 #include "tests/download/download_test_support.h"
@@ -29,6 +32,26 @@ std::string CounterOf(int done, int count) {
     char text[32];
     std::snprintf(text, sizeof text, "%2d / %2d", done, count);
     return text;
+}
+
+// The stage files (~svt*.tmp) below the folder, its subfolders included.
+std::vector<std::wstring> StageFilesBelow(const std::wstring& folder) {
+    std::vector<std::wstring> found;
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return found;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            for (std::wstring& inner : StageFilesBelow(folder + L"\\" + name))
+                found.push_back(std::move(inner));
+        } else if (name.rfind(L"~svt", 0) == 0) {
+            found.push_back(folder + L"\\" + name);
+        }
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return found;
 }
 
 using ManyRepairsTest = PatchRunTest;
@@ -74,8 +97,40 @@ TEST_F(ManyRepairsTest, MissingFolderIsRepairedFileByFileWithOneRequestEach) {
     EXPECT_GT(answeredDuringRepair, 0);
 }
 
+// "Yes" to the close question while the batch is in the middle of a file that trickles in: the
+// batch stops there, the files before it are in place, the one under way leaves no stage file
+// and none after it is fetched.
+TEST_F(ManyRepairsTest, CloseDuringABatchStopsItAndLeavesNoHalfFile) {
+    constexpr int kFiles = 12;
+    constexpr std::size_t kSize = 300000;  // a few pieces of the slow mode each
+    serverMode_ = "slow/" + CaseName("") + "/";
+    PublishedSet set;
+    set.packageLines = "";
+    for (int i = 0; i < kFiles; ++i) {
+        *set.packageLines += ListedName(i) + "," + std::to_string(kSize) + ",0\r\n";
+        set.packageFiles[ListedName(i).substr(1)] = PatternBytes(kSize, static_cast<unsigned>(i));
+    }
+    Publish(set);
+    int done = 0;
+    window_.onTransfer = [&](WPARAM code) {
+        if (code == TRANSFER_DONE && ++done == 2) window_.Press(kIdClose);
+    };
+    StartRun();
+    ASSERT_TRUE(window_.RunUntilEnd(std::chrono::minutes(2)));
+    EXPECT_EQ(window_.end, FakePatchWindow::End::kClosed);
+    EXPECT_TRUE(gameStarts_.empty());
+    for (int i = 0; i < 2; ++i) {
+        const std::string name = ListedName(i).substr(1);
+        EXPECT_EQ(ReadFileBytes(Game(Widen(name))), PatternBytes(kSize, static_cast<unsigned>(i)))
+            << name;
+    }
+    EXPECT_EQ(StageFilesBelow(game_.path()), std::vector<std::wstring>{});
+    EXPECT_FALSE(FileExists(Game(Widen(ListedName(kFiles - 1).substr(1)))));
+}
+
 // The list names a file the server does not have: as when its size could not be asked, the
-// player is told the download failed and the patcher ends with exit code 1.
+// player is told the download failed and the patcher ends with exit code 1; the file before it
+// in the batch is repaired.
 TEST_F(ManyRepairsTest, RepairOfAFileTheServerDoesNotHaveEndsWithExitCodeOne) {
     PublishedSet set;
     set.packageLines = "\\DATA\\a.bin,1,0\r\n\\DATA\\gone.bin,1,0\r\n";
@@ -87,6 +142,7 @@ TEST_F(ManyRepairsTest, RepairOfAFileTheServerDoesNotHaveEndsWithExitCodeOne) {
     EXPECT_EQ(window_.exitCode, 1);
     EXPECT_TRUE(window_.Asked(std::string(Message(kMsgDownloadFailed))));
     EXPECT_FALSE(FileExists(Game(L"DATA\\gone.bin")));
+    EXPECT_EQ(ReadFileBytes(Game(L"DATA\\a.bin")), "a");
     EXPECT_TRUE(gameStarts_.empty());
 }
 
