@@ -123,8 +123,12 @@ bool ProgressDisplay::ApplyProgress(std::uint64_t done, std::uint64_t count) {
     const std::uint64_t archivesBefore = applyArchive_ == 0 ? 0 : applyArchive_ - 1;
     const std::uint64_t archives = applyArchives_ == 0 ? 1 : applyArchives_;
     const int overall = static_cast<int>((kApplySteps * archivesBefore + archiveSteps) / archives);
+    const auto percentOf = [](std::uint64_t steps) { return steps * 100 / kApplySteps; };
     const bool moved =
-        fileBar.position != static_cast<int>(archiveSteps) || overallBar.position != overall;
+        done == count ||
+        percentOf(static_cast<std::uint64_t>(fileBar.position)) != percentOf(archiveSteps) ||
+        percentOf(static_cast<std::uint64_t>(overallBar.position)) !=
+            percentOf(static_cast<std::uint64_t>(overall));
     fileBar.position = static_cast<int>(archiveSteps);
     overallBar.position = overall;
     const int percent = overall * 100 / kApplySteps;

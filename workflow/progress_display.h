@@ -60,8 +60,10 @@ class ProgressDisplay {
     void ApplyStart(std::size_t archiveCount);
     // The next archive begins.
     void ApplyNextArchive();
-    // `done` of the current archive's `count` entries are applied. True when a bar moved: an
-    // archive of 70,000 entries needs no more repaints than the bars have steps.
+    // `done` of the current archive's `count` entries are applied. True when the display is worth
+    // a repaint: a bar moved by a whole percent, or the archive is complete. A repaint of the
+    // window costs more than writing a small entry, so a pass repaints about a hundred times
+    // per archive, however many entries it holds.
     bool ApplyProgress(std::uint64_t done, std::uint64_t count);
 
     // Scaled amounts: in KiB when the run is larger than 1 MiB.

@@ -165,7 +165,8 @@ TEST(ProgressDisplayTest, ApplyingRisesEntryByEntryToFullAndMovesSeldom) {
     }
     EXPECT_EQ(last, 1000);
     EXPECT_EQ(d.texts.percent, "100%");
-    EXPECT_LE(moves, 3000);
+    // A repaint per percent of each bar and one at each archive's end, not one per entry.
+    EXPECT_LE(moves, 310);
 }
 
 TEST(ProgressDisplayTest, ApplyStartClearsTheDownloadsTexts) {
