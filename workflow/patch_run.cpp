@@ -149,16 +149,7 @@ void PatchRun::ManifestStep() {
                 run_.display.texts.status = kTextDownloadComplete;
                 run_.display.ClearCounterAndTime();
                 RunFileCheck();
-                if (!fileCheck_.active()) {
-                    run_.Refresh();
-                    if (run_.autoStart != 0) {
-                        run_.RequestClose();
-                    } else {
-                        run_.window.EnableButton(kIdStart, true);
-                        run_.window.EnableButton(kIdFileCheck, true);
-                        run_.window.EnableButton(kIdSettings, true);
-                    }
-                }
+                if (!fileCheck_.active()) OfferStart();
             }
             break;
         case PLAN_INVALID:
@@ -226,6 +217,11 @@ void PatchRun::ClientAheadCheckEnded() {
         return;
     }
     RecordServerVersion();
+    OfferStart();
+}
+
+// A ready client: auto-start closes into the game, otherwise the player may start it.
+void PatchRun::OfferStart() {
     run_.Refresh();
     if (run_.autoStart != 0) {
         run_.RequestClose();

@@ -77,6 +77,7 @@ class PatchRun {
     void CheckClientAhead();
     void ClientAheadCheckEnded();
     void RecordServerVersion();
+    void OfferStart();
     void DownloadStep();
     bool NextPatchDownload();
     void RunFileCheck();
