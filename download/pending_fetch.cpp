@@ -113,8 +113,13 @@ bool PendingFetch::End(Commit commit) {
 }
 
 void PendingFetch::Run() {
-    const auto fail = [this](DWORD fallback) {
+    // Made when the first bytes arrive: a server that stalls before the body leaves no file
+    // behind while the worker waits.
+    std::optional<StagedFile> staged;
+    const auto fail = [this, &staged](DWORD fallback) {
         const DWORD error = ErrorOr(fallback);
+        // The stage goes before the end is told: whoever waits for it finds nothing left.
+        staged.reset();
         End([error] {
             SetLastError(error);
             return false;
@@ -125,9 +130,6 @@ void PendingFetch::Run() {
     const HttpResponse response = OpenFreshUrl(session.get(), url_, stallLimitMs_);
     if (!response) return fail(ERROR_INTERNET_CANNOT_CONNECT);
     const auto expected = ResponseContentLength(response.request.get());
-    // Made when the first bytes arrive: a server that stalls before the body leaves no file
-    // behind while the worker waits.
-    std::optional<StagedFile> staged;
     const auto stage = [&] {
         if (!staged) staged.emplace(target_);
         return staged->ok() && SetStage(staged->path());
