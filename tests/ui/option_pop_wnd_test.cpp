@@ -90,6 +90,12 @@ TEST_F(SettingsWindowTest, MinimizedAndRestoredByItsCaptionShowsItsFrameAgain) {
     test::ScreenCapture before, after;
     bool minimized = false;
     Show([&](HWND hwnd) {
+        // Windows of tests running beside this one can take the activation; both pictures are
+        // taken while this dialog is the active window, with the same control focused.
+        for (int i = 0; i < 40 && GetForegroundWindow() != hwnd; ++i) {
+            SetForegroundWindow(hwnd);
+            test::PumpFor(50ms);
+        }
         before = WholeWindow(hwnd);
         const HWND focused = GetFocus();
         ClickMinimizeArea(hwnd);
@@ -97,9 +103,7 @@ TEST_F(SettingsWindowTest, MinimizedAndRestoredByItsCaptionShowsItsFrameAgain) {
         ClickMinimizeArea(hwnd);  // the same area restores it
         for (int i = 0; i < 100 && (IsIconic(hwnd) || WholeWindow(hwnd).pixels != before.pixels);
              ++i) {
-            // Windows of tests running beside this one can take the activation meanwhile; the
-            // focus drawn in a control is not what this compares.
-            if (!IsIconic(hwnd) && GetFocus() != focused) {
+            if (!IsIconic(hwnd) && (GetForegroundWindow() != hwnd || GetFocus() != focused)) {
                 SetForegroundWindow(hwnd);
                 SetFocus(focused);
             }
