@@ -34,7 +34,8 @@ EntryResult ExtractEntry(ZipReader& reader, std::size_t index, const std::wstrin
 }  // namespace
 
 ArchiveResult UnpackArchive(const std::wstring& archivePath, const std::wstring& root,
-                            const EntryTick& afterEvenEntry, const ProgressTick& progress) {
+                            const EntryTick& afterEvenEntry, const ProgressTick& progress,
+                            const StopFlag* stop) {
     if (root.empty()) return ArchiveResult::kIncomplete;
     ZipReader reader;
     bool complete = reader.Open(archivePath);
@@ -43,6 +44,7 @@ ArchiveResult UnpackArchive(const std::wstring& archivePath, const std::wstring&
     done.byteCount = reader.UnpackedSize();
     KnownFolders folders;
     for (std::size_t i = 0; i < done.entryCount; ++i) {
+        if (stop && stop->load()) return ArchiveResult::kStopped;
         const EntryResult entry = ExtractEntry(reader, i, root, folders);
         if (entry.write == EntryWrite::kOutOfSpace) return ArchiveResult::kOutOfSpace;
         if (entry.write != EntryWrite::kWritten) complete = false;

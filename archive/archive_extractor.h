@@ -1,6 +1,7 @@
 // Extracting one archive into a folder.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -28,14 +29,20 @@ enum class ArchiveResult {
     kComplete,    // the archive opened and every file entry was written
     kIncomplete,  // it did not open, or an entry was left out
     kOutOfSpace,  // the volume filled up while writing; the rest of the archive was not tried
+    kStopped,  // the caller asked to stop; the entries written so far are whole, the rest untried
 };
+
+// Set by another thread to end an unpacking at the next entry boundary.
+using StopFlag = std::atomic<bool>;
 
 // Writes every file entry of the archive below `root` (an absolute folder path without a trailing
 // separator, see FullFolderPath), creating the folders an entry needs. Directory entries are
 // skipped. An entry that would land outside `root`, is damaged or unsupported, or cannot be
 // written is left out and the next one is extracted. An entry is written whole or not at all.
+// The callbacks run on the calling thread. When `stop` is set, no further entry is begun.
 ArchiveResult UnpackArchive(const std::wstring& archivePath, const std::wstring& root,
-                            const EntryTick& afterEvenEntry, const ProgressTick& progress = {});
+                            const EntryTick& afterEvenEntry, const ProgressTick& progress = {},
+                            const StopFlag* stop = nullptr);
 
 // The same, true for kComplete.
 bool ExtractArchiveBelow(const std::wstring& archivePath, const std::wstring& root,

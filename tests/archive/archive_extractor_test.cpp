@@ -90,6 +90,27 @@ TEST_F(ExtractArchiveTest, LargeEntryIsStreamedIntact) {
 }
 
 // What the disk-space check holds against the free space: the sizes once unpacked, folders aside.
+// A stop asked for while unpacking ends it at an entry boundary: what was written is whole, nothing
+// after it is begun, and the result is not taken for a complete archive.
+TEST_F(ExtractArchiveTest, StopEndsTheUnpackingBetweenEntries) {
+    const std::wstring archive = scratch_ / L"three.zip";
+    ASSERT_TRUE(test::WriteZip(
+        archive, {File("a.txt", "first"), File("b.txt", "second"), File("c.txt", "third")}));
+    StopFlag stop{false};
+
+    const ArchiveResult result = UnpackArchive(
+        archive, dest_, [&] { stop = true; }, {}, &stop);
+
+    EXPECT_EQ(result, ArchiveResult::kStopped);
+    EXPECT_EQ(test::ReadFileBytes(dest_ + L"\\a.txt"), "first");
+    EXPECT_FALSE(test::FileExists(dest_ + L"\\b.txt"));
+    EXPECT_FALSE(test::FileExists(dest_ + L"\\c.txt"));
+
+    stop = true;
+    EXPECT_EQ(UnpackArchive(archive, scratch_ / L"none", {}, {}, &stop), ArchiveResult::kStopped);
+    EXPECT_FALSE(test::FileExists(scratch_ / L"none\\a.txt"));
+}
+
 TEST_F(ExtractArchiveTest, UnpackedSizeSumsTheFileEntriesOfTheDirectory) {
     const std::wstring archive = scratch_ / L"many.zip";
     ASSERT_TRUE(test::WriteZip(archive, {File("a.bin", std::string(2'000'000, '\0')),
