@@ -2,33 +2,68 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "archive/entry_extraction.h"
+#include "archive/unpack_plan.h"
+#include "archive/unpack_pool.h"
+#include "archive/unpack_progress.h"
 #include "archive/zip_reader.h"
 #include "framework/folder_path.h"
-#include "framework/relative_path.h"
 #include "framework/text.h"
 
 namespace svt {
 
 namespace {
 
-// What became of one entry, and how many uncompressed bytes it stood for.
-struct EntryResult {
-    EntryWrite write = EntryWrite::kFailed;
-    std::uint64_t size = 0;
-};
+// Below these a pool costs more in threads and readers than it saves.
+constexpr std::size_t kPoolMinEntries = 16;
+constexpr std::uint64_t kPoolMinBytes = 4 << 20;
+constexpr std::size_t kMaxWorkers = 8;
 
-EntryResult ExtractEntry(ZipReader& reader, std::size_t index, const std::wstring& root,
-                         KnownFolders& folders) {
-    const std::optional<ZipEntry> entry = reader.Stat(index);
-    if (!entry) return {};
-    if (entry->IsDirectory()) return {EntryWrite::kWritten, 0};
-    const std::optional<std::wstring> target = ResolveBelow(root, entry->name);
-    if (!target) return {EntryWrite::kFailed, entry->size};
-    if (!CreateFoldersFor(root, *target, folders)) {
-        return {IsOutOfSpaceError(GetLastError()) ? EntryWrite::kOutOfSpace : EntryWrite::kFailed,
-                entry->size};
+std::size_t ProcessorCount() {
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    return system.dwNumberOfProcessors > 0 ? system.dwNumberOfProcessors : 1;
+}
+
+std::size_t WorkersFor(const ZipReader& reader) {
+    if (reader.EntryCount() < 2 ||
+        (reader.EntryCount() < kPoolMinEntries && reader.UnpackedSize() < kPoolMinBytes)) {
+        return 0;
     }
-    return {reader.ExtractToFile(index, *target), entry->size};
+    return std::min({ProcessorCount(), kMaxWorkers, reader.EntryCount()});
+}
+
+ArchiveResult UnpackHere(ZipReader& reader, const std::vector<PlannedEntry>& plan,
+                         const std::wstring& root, UnpackProgress& progress, const StopFlag* stop) {
+    SharedFolders folders;
+    bool complete = true;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        if (stop && stop->load()) return ArchiveResult::kStopped;
+        const EntryResult entry = ExtractPlannedEntry(reader, i, plan[i], root, folders);
+        if (entry.write == EntryWrite::kOutOfSpace) return ArchiveResult::kOutOfSpace;
+        if (entry.write != EntryWrite::kWritten) complete = false;
+        progress.Count(entry);
+    }
+    return complete ? ArchiveResult::kComplete : ArchiveResult::kIncomplete;
+}
+
+ArchiveResult Unpack(const std::wstring& archivePath, const std::wstring& root,
+                     std::optional<std::size_t> workers, const EntryTick& afterEvenEntry,
+                     const ProgressTick& progress, const StopFlag* stop) {
+    if (root.empty()) return ArchiveResult::kIncomplete;
+    ZipReader reader;
+    const bool opened = reader.Open(archivePath);
+    UnpackProgress counted(reader.EntryCount(), reader.UnpackedSize(), afterEvenEntry, progress);
+    const std::vector<PlannedEntry> plan = PlanEntries(reader, root);
+    const std::size_t threads = workers.value_or(WorkersFor(reader));
+    const ArchiveResult result =
+        threads > 0 ? UnpackOnWorkers(archivePath, reader, plan, root, threads, counted, stop)
+                    : UnpackHere(reader, plan, root, counted, stop);
+    return !opened && result == ArchiveResult::kComplete ? ArchiveResult::kIncomplete : result;
 }
 
 }  // namespace
@@ -36,25 +71,13 @@ EntryResult ExtractEntry(ZipReader& reader, std::size_t index, const std::wstrin
 ArchiveResult UnpackArchive(const std::wstring& archivePath, const std::wstring& root,
                             const EntryTick& afterEvenEntry, const ProgressTick& progress,
                             const StopFlag* stop) {
-    if (root.empty()) return ArchiveResult::kIncomplete;
-    ZipReader reader;
-    bool complete = reader.Open(archivePath);
-    ExtractProgress done;
-    done.entryCount = reader.EntryCount();
-    done.byteCount = reader.UnpackedSize();
-    KnownFolders folders;
-    for (std::size_t i = 0; i < done.entryCount; ++i) {
-        if (stop && stop->load()) return ArchiveResult::kStopped;
-        const EntryResult entry = ExtractEntry(reader, i, root, folders);
-        if (entry.write == EntryWrite::kOutOfSpace) return ArchiveResult::kOutOfSpace;
-        if (entry.write != EntryWrite::kWritten) complete = false;
-        done.entriesDone = i + 1;
-        done.bytesDone += entry.size;
-        const bool even = i % 2 == 0;
-        if (even && afterEvenEntry) afterEvenEntry();
-        if ((even || i + 1 == done.entryCount) && progress) progress(done);
-    }
-    return complete ? ArchiveResult::kComplete : ArchiveResult::kIncomplete;
+    return Unpack(archivePath, root, std::nullopt, afterEvenEntry, progress, stop);
+}
+
+ArchiveResult UnpackArchiveWith(std::size_t workers, const std::wstring& archivePath,
+                                const std::wstring& root, const EntryTick& afterEvenEntry,
+                                const ProgressTick& progress, const StopFlag* stop) {
+    return Unpack(archivePath, root, workers, afterEvenEntry, progress, stop);
 }
 
 bool ExtractArchiveBelow(const std::wstring& archivePath, const std::wstring& root,

@@ -38,11 +38,20 @@ using StopFlag = std::atomic<bool>;
 // Writes every file entry of the archive below `root` (an absolute folder path without a trailing
 // separator, see FullFolderPath), creating the folders an entry needs. Directory entries are
 // skipped. An entry that would land outside `root`, is damaged or unsupported, or cannot be
-// written is left out and the next one is extracted. An entry is written whole or not at all.
-// The callbacks run on the calling thread. When `stop` is set, no further entry is begun.
+// written is left out and the next one is extracted. An entry is written whole or not at all, and
+// an existing file is replaced only by a whole entry. Entries naming the same file are written in
+// archive order. Several entries may be written at once on threads of its own; the callbacks run
+// on the calling thread all the same, counting entries as they finish. When `stop` is set, no
+// further entry is begun and those being written are finished or given up.
 ArchiveResult UnpackArchive(const std::wstring& archivePath, const std::wstring& root,
                             const EntryTick& afterEvenEntry, const ProgressTick& progress = {},
                             const StopFlag* stop = nullptr);
+
+// The same on `workers` threads of its own (0: on the calling thread alone). UnpackArchive picks
+// the number from the processors, and works alone on small archives.
+ArchiveResult UnpackArchiveWith(std::size_t workers, const std::wstring& archivePath,
+                                const std::wstring& root, const EntryTick& afterEvenEntry,
+                                const ProgressTick& progress = {}, const StopFlag* stop = nullptr);
 
 // The same, true for kComplete.
 bool ExtractArchiveBelow(const std::wstring& archivePath, const std::wstring& root,

@@ -13,9 +13,11 @@ namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
 
+// Two windows on the file: the reader goes back and forth between the central directory and the
+// entries' data, and each keeps its own window instead of refilling one for every entry.
 class BufferedArchiveFile {
   public:
-    explicit BufferedArchiveFile(HANDLE file) : file_(file), buffer_(kBufferSize) {}
+    explicit BufferedArchiveFile(HANDLE file) : file_(file) {}
     ~BufferedArchiveFile() { CloseHandle(file_); }
     BufferedArchiveFile(const BufferedArchiveFile&) = delete;
     BufferedArchiveFile& operator=(const BufferedArchiveFile&) = delete;
@@ -24,24 +26,26 @@ class BufferedArchiveFile {
         auto* dest = static_cast<char*>(out);
         std::size_t done = 0;
         while (done < size) {
-            if (position_ >= bufferStart_ && position_ < bufferStart_ + bufferLength_) {
-                const std::size_t offset = static_cast<std::size_t>(position_ - bufferStart_);
-                const std::size_t n = std::min(size - done, bufferLength_ - offset);
-                std::memcpy(dest + done, buffer_.data() + offset, n);
+            if (const Window* window = WindowAt(position_)) {
+                const std::size_t offset = static_cast<std::size_t>(position_ - window->start);
+                const std::size_t n = std::min(size - done, window->length - offset);
+                std::memcpy(dest + done, window->bytes.data() + offset, n);
                 done += n;
                 position_ += n;
                 continue;
             }
             // Large reads (entry data) go straight to the caller's memory.
-            if (size - done >= buffer_.size()) {
+            if (size - done >= kBufferSize) {
                 const std::size_t n = ReadAt(position_, dest + done, size - done);
                 done += n;
                 position_ += n;
                 break;
             }
-            bufferStart_ = position_;
-            bufferLength_ = ReadAt(position_, buffer_.data(), buffer_.size());
-            if (bufferLength_ == 0) break;
+            Window& refill = windows_[1 - lastUsed_];
+            refill.bytes.resize(kBufferSize);
+            refill.start = position_;
+            refill.length = ReadAt(position_, refill.bytes.data(), kBufferSize);
+            if (refill.length == 0) break;
         }
         return done;
     }
@@ -90,10 +94,27 @@ class BufferedArchiveFile {
         return done;
     }
 
+    struct Window {
+        std::vector<char> bytes;
+        std::uint64_t start = 0;
+        std::size_t length = 0;
+    };
+
+    // The window holding `at`, now the last used; null when neither does.
+    const Window* WindowAt(std::uint64_t at) {
+        for (int i = 0; i < 2; ++i) {
+            const Window& window = windows_[i];
+            if (at >= window.start && at < window.start + window.length) {
+                lastUsed_ = i;
+                return &window;
+            }
+        }
+        return nullptr;
+    }
+
     HANDLE file_;
-    std::vector<char> buffer_;
-    std::uint64_t bufferStart_ = 0;
-    std::size_t bufferLength_ = 0;
+    Window windows_[2];
+    int lastUsed_ = 0;
     std::uint64_t position_ = 0;     // where the reader stands
     std::uint64_t filePointer_ = 0;  // where the system's file pointer stands
     bool failed_ = false;

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "archive/buffered_archive_file.h"
-#include "framework/staged_file.h"
+#include "archive/entry_output.h"
 #include "framework/text.h"
 #include "framework/unique_handle.h"
 
@@ -116,6 +116,18 @@ bool ZipReader::Open(const std::wstring& path) {
     return true;
 }
 
+bool ZipReader::OpenAgain(const std::wstring& path, const ZipReader& opened) {
+    Close();
+    if (!opened.zip_) return false;
+    zlib_filefunc64_def files;
+    FillBufferedArchiveFileFuncs(&files);
+    zip_.reset(unzOpen2_64(path.c_str(), &files));
+    if (!zip_) return false;
+    positions_ = opened.positions_;
+    unpackedSize_ = opened.unpackedSize_;
+    return true;
+}
+
 bool ZipReader::AddUnpackedSizeOfCurrent() {
     if (nameBuffer_.empty()) nameBuffer_.resize(0x10000);
     unz_file_info64 info;
@@ -182,7 +194,8 @@ std::optional<ZipEntry> ZipReader::ReadEntry() {
     return entry;
 }
 
-EntryWrite ZipReader::ExtractToFile(std::size_t index, const std::wstring& target) {
+EntryWrite ZipReader::ExtractToFile(std::size_t index, const std::wstring& target,
+                                    const GiveUp& giveUp) {
     constexpr EntryWrite kFailed = EntryWrite::kFailed;
     const std::optional<ZipEntry> entry = Stat(index);
     if (!GoTo(index)) return kFailed;
@@ -191,7 +204,7 @@ EntryWrite ZipReader::ExtractToFile(std::size_t index, const std::wstring& targe
 
     OpenEntry reading(zip_.get());
     if (!reading.ok()) return kFailed;
-    StagedFile out(target);
+    EntryOutput out(target);
     if (!out.ok()) return WriteFailure();
 
     if (buffer_.empty()) buffer_.resize(kCopyBufferSize);
@@ -201,6 +214,7 @@ EntryWrite ZipReader::ExtractToFile(std::size_t index, const std::wstring& targe
             unzReadCurrentFile(zip_.get(), buffer_.data(), static_cast<unsigned>(buffer_.size()));
         if (n < 0) return kFailed;
         if (n == 0) break;
+        if (giveUp && giveUp()) return kFailed;
         // Asked before the stage file is removed, which may change the thread's last error.
         if (!out.Write(buffer_.data(), static_cast<std::size_t>(n))) return WriteFailure();
         total += static_cast<std::uint64_t>(n);

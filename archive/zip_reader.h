@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,10 @@ inline constexpr std::uint16_t kZipMethodDeflated = 8;
 // What became of an entry written to disk.
 enum class EntryWrite { kWritten, kFailed, kOutOfSpace };
 
+// Asked between the chunks of an entry being written: true gives the entry up, leaving nothing of
+// it on disk.
+using GiveUp = std::function<bool()>;
+
 // The errors with which Windows refuses a write on a full volume.
 bool IsOutOfSpaceError(unsigned long error);
 
@@ -55,6 +60,9 @@ class ZipReader {
     // Opens the archive and reads its whole central directory; false when the file is missing,
     // not a ZIP archive, or its directory is damaged.
     bool Open(const std::wstring& path);
+    // Opens the same archive as `opened` once more, for another thread, without reading its
+    // directory again.
+    bool OpenAgain(const std::wstring& path, const ZipReader& opened);
     void Close();
     bool IsOpen() const { return static_cast<bool>(zip_); }
 
@@ -63,11 +71,13 @@ class ZipReader {
     std::uint64_t UnpackedSize() const { return unpackedSize_; }
     std::optional<ZipEntry> Stat(std::size_t index);
 
-    // Streams the entry into `target` (whose folder must exist) through a stage file that replaces
-    // the target only after the CRC-32 and the size came out right; the file gets the entry's
-    // modification time. With the target untouched: kOutOfSpace when the volume is full, kFailed
-    // for a directory, an unsupported or damaged entry, or another failed write.
-    EntryWrite ExtractToFile(std::size_t index, const std::wstring& target);
+    // Streams the entry into `target` (whose folder must exist). A new file is written in place
+    // and removed again unless the CRC-32 and the size come out right; an existing one is
+    // replaced by a stage file only after they did. The file gets the entry's modification time.
+    // With the target as it was: kOutOfSpace when the volume is full, kFailed for a directory, an
+    // unsupported or damaged entry, another failed write, or when `giveUp` said so.
+    EntryWrite ExtractToFile(std::size_t index, const std::wstring& target,
+                             const GiveUp& giveUp = {});
 
   private:
     bool GoTo(std::size_t index);

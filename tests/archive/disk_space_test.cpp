@@ -5,6 +5,8 @@
 
 #include <set>
 
+#include "archive/archive_extractor.h"
+#include "archive/stage_sweep.h"
 #include "workflow/extract_pass.h"
 #include "framework/text.h"
 #include "tests/archive/zip_builder.h"
@@ -112,6 +114,44 @@ TEST_F(SmallDiskTest, VolumeFillingUpWhileWritingIsReportedOutOfSpace) {
     EXPECT_TRUE(outcomes[1].skipped);
     EXPECT_EQ(GameFolderContents(), std::set<std::string>{"keep.txt"});
     EXPECT_EQ(test::ReadFileBytes(InGame("keep.txt")), "old");
+}
+
+// The volume fills up while several threads write one archive: all of them stop, the result
+// says why, and what is left is whole files and the untouched old one, no stage file.
+TEST_F(SmallDiskTest, VolumeFillingUpEndsEveryWorker) {
+    test::WriteFileBytes(InGame("keep.txt"), "old");
+    std::vector<test::ZipItem> items;
+    std::string block(64 << 10, '\0');
+    for (int i = 0; i < 48; ++i) {
+        for (std::size_t at = 0; at < block.size(); ++at) {
+            block[at] = static_cast<char>((at * 2654435761u + i * 40503u) >> 13);
+        }
+        items.push_back(File("DATA/f" + std::to_string(i) + ".bin", block));
+    }
+    items.push_back(File("keep.txt", "new"));
+    const std::wstring archive = Widen(Archive("SORVANTA08134.zip", items));
+
+    EXPECT_EQ(UnpackArchiveWith(4, archive, game_, {}), ArchiveResult::kOutOfSpace);
+
+    EXPECT_EQ(test::ReadFileBytes(InGame("keep.txt")), "old");
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((game_ + L"\\DATA\\*").c_str(), &data);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    std::size_t written = 0;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (IsStageFileName(name)) {
+            ADD_FAILURE() << "stage file left: " << Narrow(name);
+            continue;
+        }
+        const int i = std::stoi(Narrow(name.substr(1)));
+        const std::string bytes = test::ReadFileBytes(InGame("DATA\\" + Narrow(name)));
+        EXPECT_TRUE(bytes == items[i].data) << Narrow(name) << " is not whole";
+        ++written;
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    EXPECT_LT(written, 32u);
 }
 
 }  // namespace

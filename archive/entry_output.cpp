@@ -1,0 +1,59 @@
+#include "archive/entry_output.h"
+
+#include <limits>
+
+namespace svt {
+
+EntryOutput::EntryOutput(std::wstring target) : target_(std::move(target)) {
+    inPlace_.reset(CreateFileW(target_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (inPlace_) return;
+    // Anything else than a plain "it exists" (a folder, a name the volume refuses, a full volume)
+    // goes the staged way, which reports it as it always did.
+    staged_.emplace(target_);
+}
+
+EntryOutput::~EntryOutput() {
+    if (!inPlace_) return;
+    inPlace_.reset();
+    if (!committed_) DeleteFileW(target_.c_str());
+}
+
+bool EntryOutput::ok() const { return inPlace_ || (staged_ && staged_->ok()); }
+
+bool EntryOutput::Write(const void* data, std::size_t size) {
+    return staged_ ? staged_->Write(data, size) : WriteInPlace(data, size);
+}
+
+bool EntryOutput::WriteInPlace(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const DWORD chunk = static_cast<DWORD>(
+            size < std::numeric_limits<DWORD>::max() ? size : std::numeric_limits<DWORD>::max());
+        DWORD written = 0;
+        if (!inPlace_ || !WriteFile(inPlace_.get(), bytes, chunk, &written, nullptr) ||
+            written == 0) {
+            return false;
+        }
+        bytes += written;
+        size -= written;
+    }
+    return true;
+}
+
+bool EntryOutput::Commit(const FILETIME* modified) {
+    if (staged_) return staged_->Commit(modified);
+    if (!inPlace_) return false;
+    if (modified && !SetFileTime(inPlace_.get(), nullptr, modified, modified)) return false;
+    // A close that fails may not have written everything.
+    if (!CloseHandle(inPlace_.release())) {
+        const DWORD error = GetLastError();  // the caller tells a full volume by it
+        DeleteFileW(target_.c_str());
+        SetLastError(error);
+        return false;
+    }
+    committed_ = true;
+    return true;
+}
+
+}  // namespace svt

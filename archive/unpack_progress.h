@@ -1,0 +1,33 @@
+// Counting the entries of an archive as they finish and telling the caller, on its own thread.
+#pragma once
+
+#include "archive/archive_extractor.h"
+#include "archive/entry_extraction.h"
+
+namespace svt {
+
+class UnpackProgress {
+  public:
+    UnpackProgress(std::size_t entryCount, std::uint64_t byteCount, const EntryTick& afterEvenEntry,
+                   const ProgressTick& progress)
+        : afterEvenEntry_(afterEvenEntry), progress_(progress) {
+        done_.entryCount = entryCount;
+        done_.byteCount = byteCount;
+    }
+
+    // Counts one finished entry; the first, third, ... and the last one tick.
+    void Count(const EntryResult& entry) {
+        const bool even = done_.entriesDone % 2 == 0;
+        ++done_.entriesDone;
+        done_.bytesDone += entry.size;
+        if (even && afterEvenEntry_) afterEvenEntry_();
+        if ((even || done_.entriesDone == done_.entryCount) && progress_) progress_(done_);
+    }
+
+  private:
+    const EntryTick& afterEvenEntry_;
+    const ProgressTick& progress_;
+    ExtractProgress done_;
+};
+
+}  // namespace svt
