@@ -106,22 +106,23 @@ class ParallelUnpackTest : public ::testing::TestWithParam<std::size_t> {
 // long the earlier one takes: the archive's last word on a file is what stays.
 TEST_P(ParallelUnpackTest, EntriesNamingTheSameFileAreWrittenInArchiveOrder) {
     std::vector<test::ZipItem> items;
-    items.push_back(File("data/same.bin", Noise(3 << 20, 1)));
     for (int round = 0; round < 5; ++round) {
-        for (test::ZipItem& item : SmallEntries(40, "R" + std::to_string(round))) {
+        for (test::ZipItem& item : SmallEntries(20, "R" + std::to_string(round))) {
             items.push_back(std::move(item));
         }
-        items.push_back(File(round % 2 ? "DATA/SAME.BIN" : "Data/Same.bin",
+        // A slow entry, and right behind it a quick one for the same file.
+        items.push_back(File(round % 2 ? "data/same.bin" : "Data/Same.bin", Noise(2 << 20, round)));
+        items.push_back(File(round % 2 ? "DATA/SAME.BIN" : "data/same.BIN",
                              "version " + std::to_string(round)));
-        items.push_back(File("r" + std::to_string(round) + "/big.bin", Noise(1 << 20, round)));
     }
     ASSERT_TRUE(test::WriteZip(archive_, items));
 
     EXPECT_EQ(Unpack(), ArchiveResult::kComplete);
 
-    EXPECT_EQ(test::ReadFileBytes(root_ + L"\\data\\same.bin"), "version 4");
+    const std::string last = test::ReadFileBytes(root_ + L"\\data\\same.bin");
+    EXPECT_TRUE(last == "version 4") << "it holds " << last.size() << " other bytes";
     const std::map<std::string, std::string> files = Files(root_);
-    EXPECT_EQ(files.size(), items.size() - 5);  // the five later copies replaced the first
+    EXPECT_EQ(files.size(), items.size() - 9);  // ten entries for one file
     EXPECT_TRUE(StageFilesIn(files).empty());
 }
 
