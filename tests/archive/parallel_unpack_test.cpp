@@ -175,12 +175,14 @@ TEST_P(ParallelUnpackTest, DamagedEntriesAreLeftOutAndTheRestIsWritten) {
 // no stage file is left, nothing near the end of the archive was begun.
 TEST_P(ParallelUnpackTest, StopLeavesOnlyWholeEntries) {
     test::WriteFileBytes(root_ + L"\\keep.bin", "good old bytes");
-    std::vector<test::ZipItem> items;
+    test::WriteFileBytes(root_ + L"\\big.bin", "good old bytes");
+    // Likely still being written when the stop comes: then given up, or else finished whole.
+    std::vector<test::ZipItem> items = {File("big.bin", Noise(6 << 20, 5))};
     for (int i = 0; i < 300; ++i) {
         items.push_back(File("DATA/" + std::to_string(i % 9) + "/f" + std::to_string(i) + ".bin",
                              Noise(i % 10 == 0 ? 400000 : 3000, i)));
     }
-    const std::vector<test::ZipItem> first300 = items;
+    const std::vector<test::ZipItem> first300(items.begin() + 1, items.end());
     items.push_back(File("keep.bin", "new bytes"));
     ASSERT_TRUE(test::WriteZip(archive_, items));
     StopFlag stop{false};
@@ -197,6 +199,8 @@ TEST_P(ParallelUnpackTest, StopLeavesOnlyWholeEntries) {
     EXPECT_GE(files.size(), 21u);
     EXPECT_LT(files.size(), 60u);
     EXPECT_EQ(files.at("keep.bin"), "good old bytes");
+    EXPECT_TRUE(files.at("big.bin") == "good old bytes" || files.at("big.bin") == items[0].data)
+        << "big.bin holds " << files.at("big.bin").size() << " other bytes";
     EXPECT_TRUE(StageFilesIn(files).empty());
     ExpectOnlyWholeFiles(first300);
 }
