@@ -16,10 +16,10 @@ namespace {
 // The one object the run's fetches look in; set and cleared on the window's thread.
 EarlyFetch* current = nullptr;
 
-// The files the run fetches before any other, in its order.
-std::vector<std::string> FirstFetchedNames() {
-    if (!BuildPublicKey().empty()) return {kCatalogueName, kCatalogueSignatureName};
-    return {"Update.ini"};
+// The file the run fetches before any other. Only that one: the server sees the run's requests
+// in the run's order.
+std::string FirstFetchedName() {
+    return BuildPublicKey().empty() ? std::string("Update.ini") : std::string(kCatalogueName);
 }
 
 }  // namespace
@@ -29,12 +29,11 @@ EarlyFetch::EarlyFetch(std::string_view patchHost, const std::wstring& registryP
     const std::optional<ServerAddress> server = ServerAddress::Parse(patchHost);
     VersionManager versions(registryPath);
     if (server && versions.ReadGameFolder()) {
-        for (const std::string& name : FirstFetchedNames()) {
-            const std::string local = versions.gameFolder + name;
-            fetches_.push_back({server->Text(), name, local,
-                                PendingFetch::Start(DownloadManager::HttpFileUrl(*server, name),
-                                                    local, stallLimitMs)});
-        }
+        const std::string name = FirstFetchedName();
+        const std::string local = versions.gameFolder + name;
+        fetches_.push_back({server->Text(), name, local,
+                            PendingFetch::Start(DownloadManager::HttpFileUrl(*server, name), local,
+                                                stallLimitMs)});
     }
     current = this;
 }

@@ -18,16 +18,16 @@ namespace svt {
 
 class EarlyFetch {
   public:
-    // Starts the run's first fetches (the catalogue and its signature in a build with a public
-    // key, the manifest otherwise) from `patchHost` into the game folder the client key below
-    // HKEY_CURRENT_USER names. Nothing starts for a malformed host or a missing game folder:
-    // the run's own steps tell the player. While it lives, the run's fetches can take them.
+    // Starts the run's first fetch (the catalogue in a build with a public key, the manifest
+    // otherwise) from `patchHost` into the game folder the client key below HKEY_CURRENT_USER
+    // names. Nothing starts for a malformed host or a missing game folder: the run's own steps
+    // tell the player. While it lives, the run's fetch can take it over.
     EarlyFetch(std::string_view patchHost, const std::wstring& registryPath, DWORD stallLimitMs);
     ~EarlyFetch();
     EarlyFetch(const EarlyFetch&) = delete;
     EarlyFetch& operator=(const EarlyFetch&) = delete;
 
-    // How many fetches were started.
+    // How many fetches were started: one or none.
     std::size_t Started() const { return fetches_.size(); }
 
   private:
