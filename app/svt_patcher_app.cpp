@@ -3,12 +3,14 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "build_config.h"
 #include "launch/launch_context.h"
 #include "launch/single_instance.h"
 #include "launch/startup_ticket.h"
 #include "framework/control_hosting.h"
 #include "skin/global.h"
 #include "ui/svt_patcher_dlg.h"
+#include "workflow/early_fetch.h"
 #include "workflow/run_log.h"
 
 namespace svt {
@@ -35,6 +37,8 @@ bool CSvtPatcherApp::InitInstance() {
 
     SingleInstanceMutex instance(kSingleInstanceMutexName);
     if (instance.AnotherInstanceRuns()) return false;
+    // The run's first request goes out now, while the window is still being made.
+    const EarlyFetch early(config::kPatchHost, kClientRegistryPath, kDefaultStallLimitMs);
 
     InitCommonControlClasses();
     // The notice browser's web control needs OLE on this thread while the window lives.

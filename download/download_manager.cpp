@@ -2,6 +2,7 @@
 
 #include "download/ftp_download.h"
 #include "download/http_download.h"
+#include "download/remote_name.h"
 
 namespace svt {
 namespace {
@@ -66,6 +67,10 @@ std::shared_ptr<PendingFetch> DownloadManager::StartFetch(const std::string& rem
                                                           const std::string& local) {
     if (!currentJob) return PendingFetch::Finished(false, ERROR_INVALID_HANDLE);
     return currentJob->StartFetch(remote, local);
+}
+
+std::string DownloadManager::HttpFileUrl(const ServerAddress& server, std::string_view remote) {
+    return server.HttpUrl(kFilesFolder) + RemoteNameToUrlPath(remote);
 }
 
 }  // namespace svt

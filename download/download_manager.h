@@ -53,6 +53,9 @@ class DownloadManager {
     }
     // A synchronous download on a worker thread; ended and failed without a current job.
     std::shared_ptr<PendingFetch> StartFetch(const std::string& remote, const std::string& local);
+
+    // Where the HTTP job fetches a remote name from.
+    static std::string HttpFileUrl(const ServerAddress& server, std::string_view remote);
 };
 
 }  // namespace svt

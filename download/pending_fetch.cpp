@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "download/http_request.h"
 #include "download/inet_handle.h"
@@ -135,17 +134,19 @@ void PendingFetch::Run() {
         return staged->ok() && SetStage(staged->path());
     };
 
-    std::vector<char> buffer(kChunkSize);
+    // Left uninitialised: the system gives a block this large pages of its own, and only those
+    // the body reaches are ever touched; the run's small files cost a few of them, not all.
+    const std::unique_ptr<char[]> buffer(new char[kChunkSize]);
     std::uint64_t total = 0;
     for (;;) {
         DWORD read = 0;
         // Fails when nothing arrives for the stall limit.
-        if (!InternetReadFile(response.request.get(), buffer.data(),
-                              static_cast<DWORD>(buffer.size()), &read))
+        if (!InternetReadFile(response.request.get(), buffer.get(), static_cast<DWORD>(kChunkSize),
+                              &read))
             return fail(ERROR_INTERNET_TIMEOUT);
         if (read == 0) break;
         if (!stage()) return fail(ERROR_CANCELLED);
-        if (!staged->Write(buffer.data(), read)) return fail(ERROR_WRITE_FAULT);
+        if (!staged->Write(buffer.get(), read)) return fail(ERROR_WRITE_FAULT);
         total += read;
     }
     // A body that ended before its announced length is no file.

@@ -115,10 +115,10 @@ CSvtPatcherDlg::CSvtPatcherDlg(HWND parent)
 
 CSvtPatcherDlg::~CSvtPatcherDlg() = default;
 
-// The window's picture is composed meanwhile and waited for at its first paint, which comes
-// after the run's first request has gone out.
+// The run's first request went out before the window was made (EarlyFetch), so nothing here
+// holds it up. The picture comes first, before the controls add to what the process holds.
 bool CSvtPatcherDlg::OnInitDialog() {
-    picture_.StartComposing();
+    picture_.Compose();
     Dialog::OnInitDialog();
     AppendAboutItem();
     SetWindowTextW(Hwnd(), kWindowTitle);
@@ -357,7 +357,7 @@ bool CSvtPatcherDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, L
         }
         case WM_PRINTCLIENT: {
             // Lets the skinned texts take the picture behind them, painted or not. The
-            // caller's viewport origin places our picture; GDI+ gets it as a translation.
+            // caller's viewport origin places our picture.
             HDC dc = reinterpret_cast<HDC>(wParam);
             POINT origin{};
             SetViewportOrgEx(dc, 0, 0, &origin);

@@ -1,8 +1,7 @@
 #include "ui/window_picture.h"
 
-#include <objbase.h>
-
 #include <array>
+#include <memory>
 
 #include "framework/gdiplus_headers.h"
 #include "framework/gdiplus_image.h"
@@ -27,37 +26,19 @@ constexpr std::array<PicturePlace, 6> kPicturePlaces = {{
     {IDB_PNG_START_DISABLED, 780, 490},
 }};
 
-}  // namespace
-
-WindowPicture::WindowPicture(int width, int height) : width_(width), height_(height) {}
-
-WindowPicture::~WindowPicture() { WaitForComposition(); }
-
-void WindowPicture::StartComposing() {
-    if (composed_ || composer_.joinable()) return;
-    composed_ = true;
-    composer_ = std::thread([this] {
-        // The platform's image decoders may be COM objects.
-        const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        Compose();
-        if (SUCCEEDED(com)) CoUninitialize();
-    });
+// A top-down 32-bit DIB section, all zero: transparent.
+HBITMAP TransparentSection(int width, int height, void** bits) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
 }
 
-void WindowPicture::WaitForComposition() {
-    if (composer_.joinable()) composer_.join();
-}
-
-// Premultiplied alpha: transparent where nothing was drawn, and blended the same way as the
-// images would be drawn one by one onto the window.
-void WindowPicture::Compose() {
-    picture_ = std::make_unique<Gdiplus::Bitmap>(width_, height_, PixelFormat32bppPARGB);
-    if (picture_->GetLastStatus() != Gdiplus::Ok) {
-        picture_.reset();
-        return;
-    }
-    Gdiplus::Graphics graphics(picture_.get());
-    graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
+void DrawPlaces(Gdiplus::Graphics& graphics) {
     UINT backgroundWidth = 0, backgroundHeight = 0;
     for (const PicturePlace& place : kPicturePlaces) {
         const std::unique_ptr<Gdiplus::Bitmap> image =
@@ -78,15 +59,37 @@ void WindowPicture::Compose() {
     }
 }
 
-void WindowPicture::Draw(HDC dc, POINT offset) {
-    WaitForComposition();
-    if (!composed_) {
-        composed_ = true;
-        Compose();
+}  // namespace
+
+WindowPicture::WindowPicture(int width, int height) : width_(width), height_(height) {}
+
+// GDI+ draws straight into the section's bits (premultiplied alpha, as the blend wants them):
+// transparent where nothing was drawn, and blended the same way as the images would be drawn
+// one by one onto the window.
+void WindowPicture::Compose() {
+    composed_ = true;
+    void* bits = nullptr;
+    BitmapHandle section(TransparentSection(width_, height_, &bits));
+    if (!section) return;
+    {
+        Gdiplus::Bitmap surface(width_, height_, width_ * 4, PixelFormat32bppPARGB,
+                                static_cast<BYTE*>(bits));
+        if (surface.GetLastStatus() != Gdiplus::Ok) return;
+        Gdiplus::Graphics graphics(&surface);
+        DrawPlaces(graphics);
     }
+    GdiFlush();
+    picture_ = std::move(section);
+}
+
+void WindowPicture::Draw(HDC dc, POINT offset) {
+    if (!composed_) Compose();
     if (!picture_) return;
-    Gdiplus::Graphics graphics(dc);
-    graphics.DrawImage(picture_.get(), offset.x, offset.y, width_, height_);
+    const MemoryDC source(CreateCompatibleDC(dc));
+    if (!source) return;
+    const ScopedSelect select(source.get(), picture_.get());
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    AlphaBlend(dc, offset.x, offset.y, width_, height_, source.get(), 0, 0, width_, height_, blend);
 }
 
 }  // namespace svt

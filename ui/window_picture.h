@@ -1,44 +1,35 @@
 // The main window's picture: background, overlay, title mark, left panel, notice frame and start
-// backdrop, composed once into one bitmap of the window's size. Each embedded image is decoded
-// only for its composition and released right after, so the window holds one picture instead of
-// six. The composition runs on a thread of its own while the window initialises and the run
-// connects: decoding must not hold up the run's first request.
+// backdrop, composed once into one premultiplied 32-bit DIB section of the window's size. Each
+// embedded image is decoded only for its composition and released right after, so the window
+// holds one picture instead of six. The composition is meant for before the window's controls
+// exist: the decoded images come and go while the process holds least, which keeps them out of
+// its peak. Painting is a plain GDI alpha blend and allocates nothing.
 #pragma once
 
 #include <windows.h>
 
-#include <memory>
-#include <thread>
-
-namespace Gdiplus {
-class Bitmap;
-}
+#include "framework/gdi.h"
 
 namespace svt {
 
 class WindowPicture {
   public:
     WindowPicture(int width, int height);
-    ~WindowPicture();  // waits for a composition under way
     WindowPicture(const WindowPicture&) = delete;
     WindowPicture& operator=(const WindowPicture&) = delete;
 
-    // Starts the composition on its own thread; a GDI+ session must run until it has ended
-    // (the destructor waits for it).
-    void StartComposing();
-    // Draws the picture with its top-left corner at `offset`, waiting for the composition or
-    // composing here if none was started. Missing images leave their part transparent.
+    // Composes the picture; a GDI+ session must be running. Missing images leave their part
+    // transparent.
+    void Compose();
+    // Draws the picture with its top-left corner at `offset`, composing it first if that has not
+    // been done.
     void Draw(HDC dc, POINT offset = {0, 0});
 
   private:
-    void Compose();
-    void WaitForComposition();
-
     int width_;
     int height_;
     bool composed_ = false;
-    std::thread composer_;
-    std::unique_ptr<Gdiplus::Bitmap> picture_;
+    BitmapHandle picture_;
 };
 
 }  // namespace svt

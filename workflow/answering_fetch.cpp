@@ -6,8 +6,27 @@
 
 #include "download/download_manager.h"
 #include "framework/pending_messages.h"
+#include "workflow/early_fetch.h"
 
 namespace svt {
+
+namespace {
+
+// The same file from the same server may be on its way already since the start.
+std::shared_ptr<PendingFetch> StartOrTakeFetch(RunContext& run, const std::string& remote,
+                                               const std::string& local) {
+    const DownloadManager& downloads = *run.downloads;
+    if (downloads.currentJob && downloads.transport == Transport::Http && downloads.server) {
+        if (std::shared_ptr<PendingFetch> early =
+                TakeEarlyFetch(downloads.server->Text(), remote, local)) {
+            run.log.Line("fetch of " + remote + " taken over from the start");
+            return early;
+        }
+    }
+    return run.downloads->StartFetch(remote, local);
+}
+
+}  // namespace
 
 FetchEnd FetchWhileAnswering(RunContext& run, const std::string& remote, const std::string& local) {
     // One fetch at a time: the callers keep their steps from running inside another's wait.
@@ -15,7 +34,7 @@ FetchEnd FetchWhileAnswering(RunContext& run, const std::string& remote, const s
         SetLastError(ERROR_BUSY);
         return FetchEnd::kFailed;
     }
-    const std::shared_ptr<PendingFetch> fetch = run.downloads->StartFetch(remote, local);
+    const std::shared_ptr<PendingFetch> fetch = StartOrTakeFetch(run, remote, local);
     run.fetch = fetch;
     const bool endedBefore = run.runEnded;
     while (!fetch->Ended()) {
