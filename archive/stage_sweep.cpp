@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "framework/unique_handle.h"
@@ -23,6 +24,14 @@ bool IsDecimalNumber(std::wstring_view text) {
 
 bool IsSelfOrParent(const wchar_t* name) {
     return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
+}
+
+// A stage of this very process may be between its close and its move into place (an early fetch
+// runs beside the run's start); a stage of ours is never left over.
+bool IsOwnStage(std::wstring_view name) {
+    const std::wstring own =
+        std::wstring(kStagePrefix) + std::to_wstring(GetCurrentProcessId()) + L"-";
+    return name.substr(0, own.size()) == own;
 }
 
 // Deletes the file only when nobody has it open: asking for it without any sharing fails while a
@@ -48,7 +57,8 @@ std::size_t SweepOneFolder(const std::wstring& folder, std::vector<std::wstring>
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             // A link may lead anywhere, the game folder's parents included.
             if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) pending.push_back(path);
-        } else if (IsStageFileName(data.cFileName) && DeleteUnusedFile(path)) {
+        } else if (IsStageFileName(data.cFileName) && !IsOwnStage(data.cFileName) &&
+                   DeleteUnusedFile(path)) {
             ++removed;
         }
     } while (FindNextFileW(find.get(), &data));

@@ -16,8 +16,9 @@ bool IsStageFileName(std::wstring_view name);
 
 // Deletes the stage files below `folder`, its sub-folders included; folders that are links
 // elsewhere are not entered, and no other file is touched. A stage file still open for writing
-// cannot be deleted and stays. Returns how many were deleted. Meant for the start of a run,
-// before anything of ours is written.
+// cannot be deleted and stays, and so do the stage files of the calling process, which may be
+// between their close and their move into place. Returns how many were deleted. Meant for the start
+// of a run, before anything of ours is written.
 std::size_t SweepStageFiles(const std::wstring& folder);
 
 }  // namespace svt

@@ -75,6 +75,20 @@ TEST(StageSweepTest, LeavesAStageThatIsStillBeingWritten) {
     EXPECT_EQ(test::ReadFileBytes(folder / L"target.bin"), "x");
 }
 
+// A stage of this process that is closed but not yet moved into place belongs to a running
+// transfer (a fetch may run beside the sweep), never to a killed patcher.
+TEST(StageSweepTest, LeavesTheStagesOfTheRunningProcess) {
+    test::TempDir folder;
+    const std::wstring own = L"~svt" + std::to_wstring(GetCurrentProcessId()) + L"-7.tmp";
+    test::WriteFileBytes(folder / own, "closed, about to be moved");
+    test::WriteFileBytes(folder / L"~svt1-7.tmp", "left by a killed patcher");
+
+    EXPECT_EQ(SweepStageFiles(folder.path()), 1u);
+
+    EXPECT_TRUE(test::FileExists(folder / own));
+    EXPECT_FALSE(test::FileExists(folder / L"~svt1-7.tmp"));
+}
+
 TEST(StageSweepTest, MissingFolderSweepsNothing) {
     EXPECT_EQ(SweepStageFiles(L"C:\\no such folder\\at all"), 0u);
 }
