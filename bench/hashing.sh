@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SHA-256 throughput of the platform's routes under Wine (CryptoAPI, CNG, crypt32) in the chunk
 # sizes the transfer workers use and in large chunks; beside them, as baselines, the host's native
-# sha256sum and openssl on the same amount of data.
+# sha256sum and openssl on the same amount of data. With the signing tests' vectors built, it also
+# says whether CNG verifies their openssl-made RSA signature under this Wine.
 #   bench/hashing.sh BUILD_DIR        (SVT_HASH_MB, SVT_HASH_ROUNDS: size and rounds)
 set -euo pipefail
 
@@ -24,7 +25,13 @@ native() {
     echo "$best"
 }
 
-wine "$BENCH_EXE" "$MB" "$ROUNDS" | tr -d '\r'
+winpath() { echo "Z:${1//\//\\}"; }
+VECTORS=$BUILD_DIR/tests/signing/openssl
+PROBE=()
+[ -f "$VECTORS/catalogue.sig" ] &&
+    PROBE=("$(winpath "$VECTORS/public.b64")" "$(winpath "$VECTORS/catalogue.txt")"
+           "$(winpath "$VECTORS/catalogue.sig")")
+wine "$BENCH_EXE" "$MB" "$ROUNDS" "${PROBE[@]}" | tr -d '\r'
 for tool in "sha256sum" "openssl dgst -sha256"; do
     # shellcheck disable=SC2086
     printf 'hashing: %-38s chunk %9s  %7s MB/cpu-s  %7.1f MB/s  (native baseline)\n' "host $tool" pipe - \

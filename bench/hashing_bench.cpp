@@ -1,7 +1,10 @@
 // SHA-256 throughput of the platform's routes, side by side in one process: CryptoAPI's AES
 // provider and CNG, in the chunk sizes the transfer workers write and in large chunks. Prints one
 // line per route: MB/s (best of the rounds) and the digest, which must be the same for all.
-//   svt-bench-hashing [MB [ROUNDS]]
+// With a key, a message and its signature (as the signing tests keep them), it also says whether
+// CNG verifies that RSA PKCS #1 v1.5 signature under this platform, with the key imported by
+// crypt32 or as a CNG public-key blob.
+//   svt-bench-hashing [MB [ROUNDS [KEY.b64 MESSAGE SIGNATURE]]]
 #include <windows.h>
 #include <bcrypt.h>
 #include <wincrypt.h>
@@ -10,7 +13,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -153,6 +158,107 @@ std::optional<Run> Measure(const Route& route, const std::vector<char>& data, st
     return run;
 }
 
+std::string ReadBytes(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<BYTE> DecodeBase64(const std::string& text) {
+    DWORD size = 0;
+    CryptStringToBinaryA(text.data(), static_cast<DWORD>(text.size()), CRYPT_STRING_BASE64, nullptr,
+                         &size, nullptr, nullptr);
+    std::vector<BYTE> bytes(size);
+    if (!CryptStringToBinaryA(text.data(), static_cast<DWORD>(text.size()), CRYPT_STRING_BASE64,
+                              bytes.data(), &size, nullptr, nullptr))
+        return {};
+    bytes.resize(size);
+    return bytes;
+}
+
+// The key through crypt32 straight into CNG.
+BCRYPT_KEY_HANDLE KeyThroughCrypt32(CERT_PUBLIC_KEY_INFO* info) {
+    BCRYPT_KEY_HANDLE key = nullptr;
+    return CryptImportPublicKeyInfoEx2(X509_ASN_ENCODING, info, 0, nullptr, &key) ? key : nullptr;
+}
+
+// The key decoded to CryptoAPI's blob (little-endian), turned into CNG's (big-endian) blob.
+BCRYPT_KEY_HANDLE KeyThroughCngBlob(CERT_PUBLIC_KEY_INFO* info) {
+    BYTE* capi = nullptr;
+    DWORD size = 0;
+    if (!CryptDecodeObjectEx(X509_ASN_ENCODING, RSA_CSP_PUBLICKEYBLOB, info->PublicKey.pbData,
+                             info->PublicKey.cbData, CRYPT_DECODE_ALLOC_FLAG, nullptr, &capi,
+                             &size))
+        return nullptr;
+    const auto* rsa = reinterpret_cast<const RSAPUBKEY*>(capi + sizeof(PUBLICKEYSTRUC));
+    const BYTE* modulus = reinterpret_cast<const BYTE*>(rsa + 1);
+    const ULONG modulusBytes = rsa->bitlen / 8;
+    std::vector<BYTE> exponent;
+    for (DWORD e = rsa->pubexp; e != 0; e >>= 8) exponent.insert(exponent.begin(), BYTE(e & 255));
+    std::vector<BYTE> blob(sizeof(BCRYPT_RSAKEY_BLOB));
+    auto* header = reinterpret_cast<BCRYPT_RSAKEY_BLOB*>(blob.data());
+    header->Magic = BCRYPT_RSAPUBLIC_MAGIC;
+    header->BitLength = rsa->bitlen;
+    header->cbPublicExp = static_cast<ULONG>(exponent.size());
+    header->cbModulus = modulusBytes;
+    header->cbPrime1 = header->cbPrime2 = 0;
+    blob.insert(blob.end(), exponent.begin(), exponent.end());
+    for (ULONG i = modulusBytes; i > 0; --i) blob.push_back(modulus[i - 1]);
+    LocalFree(capi);
+    BCRYPT_ALG_HANDLE algorithm = nullptr;
+    BCRYPT_KEY_HANDLE key = nullptr;
+    if (BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_RSA_ALGORITHM, nullptr, 0))) {
+        if (!BCRYPT_SUCCESS(BCryptImportKeyPair(algorithm, nullptr, BCRYPT_RSAPUBLIC_BLOB, &key,
+                                                blob.data(), static_cast<ULONG>(blob.size()), 0)))
+            key = nullptr;
+        BCryptCloseAlgorithmProvider(algorithm, 0);
+    }
+    return key;
+}
+
+// "verifies", "refused" or what failed: BCryptVerifySignature's answer for the message.
+std::string CngVerdict(BCRYPT_KEY_HANDLE key, const std::string& message, std::string signature) {
+    if (!key) return "key not imported";
+    Digest digest = CngRoute(std::vector<char>(message.begin(), message.end()), 1 << 20);
+    BCRYPT_PKCS1_PADDING_INFO padding{BCRYPT_SHA256_ALGORITHM};
+    const NTSTATUS status =
+        BCryptVerifySignature(key, &padding, digest.data(), static_cast<ULONG>(digest.size()),
+                              reinterpret_cast<BYTE*>(signature.data()),
+                              static_cast<ULONG>(signature.size()), BCRYPT_PAD_PKCS1);
+    if (BCRYPT_SUCCESS(status)) return "verifies";
+    char text[32];
+    std::snprintf(text, sizeof text, "refused (0x%08lx)", static_cast<unsigned long>(status));
+    return text;
+}
+
+void ProbeCngVerification(const char* keyPath, const char* messagePath, const char* sigPath) {
+    const std::vector<BYTE> der = DecodeBase64(ReadBytes(keyPath));
+    const std::string message = ReadBytes(messagePath), signature = ReadBytes(sigPath);
+    CERT_PUBLIC_KEY_INFO* info = nullptr;
+    DWORD size = 0;
+    if (der.empty() || !CryptDecodeObjectEx(X509_ASN_ENCODING, X509_PUBLIC_KEY_INFO, der.data(),
+                                            static_cast<DWORD>(der.size()), CRYPT_DECODE_ALLOC_FLAG,
+                                            nullptr, &info, &size)) {
+        std::printf("hashing: CNG RSA check: the key cannot be decoded\n");
+        return;
+    }
+    std::string flipped = signature;
+    if (!flipped.empty()) flipped[flipped.size() / 2] ^= 1;
+    const struct {
+        const char* name;
+        BCRYPT_KEY_HANDLE key;
+    } routes[] = {{"crypt32 CryptImportPublicKeyInfoEx2", KeyThroughCrypt32(info)},
+                  {"BCryptImportKeyPair RSAPUBLICBLOB", KeyThroughCngBlob(info)}};
+    for (const auto& route : routes) {
+        std::printf(
+            "hashing: CNG RSA PKCS#1 v1.5 SHA-256, key by %s: signature %s, one bit"
+            " flipped %s\n",
+            route.name, CngVerdict(route.key, message, signature).c_str(),
+            CngVerdict(route.key, message, flipped).c_str());
+        if (route.key) BCryptDestroyKey(route.key);
+    }
+    LocalFree(info);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -208,5 +314,6 @@ int main(int argc, char** argv) {
                     chunkText.c_str(), line.failed ? 0 : perCpu, line.failed ? 0 : line.bestWall,
                     line.failed ? "(route failed)" : Hex(line.digest).c_str());
     }
+    if (argc > 5) ProbeCngVerification(argv[3], argv[4], argv[5]);
     return 0;
 }
