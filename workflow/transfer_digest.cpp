@@ -10,6 +10,8 @@ namespace {
 
 // Small writes are gathered into pieces of this size: fewer hand-overs, larger hash calls.
 constexpr std::size_t kPieceSize = 1u << 20;
+// A file's first bytes up to this many are hashed by the writer itself, before any thread starts.
+constexpr std::size_t kHashedInPlaceBytes = 1u << 20;
 
 }  // namespace
 
@@ -27,6 +29,12 @@ void TransferDigest::Restart() {
 void TransferDigest::Written(const void* data, std::size_t size) {
     std::unique_lock guard(lock_);
     if (!hash_ || failed_ || size == 0) return;
+    // A small file is hashed right here: a thread of its own would cost more than it saves.
+    if (!hasher_.joinable() && size_ + size <= kHashedInPlaceBytes) {
+        failed_ = !hash_->Update(data, size);
+        size_ += size;
+        return;
+    }
     if (!hasher_.joinable()) hasher_ = std::thread([this] { HashQueued(); });
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {

@@ -1,7 +1,7 @@
 // The size and SHA-256 of exactly the bytes a transfer wrote to its file, hashed while they arrive,
-// so that checking the file at its end reads nothing again. The transfer's worker only copies the
-// bytes into a short queue; a hashing thread of the digest takes them from there, so receiving
-// and writing go on while the hash catches up.
+// so that checking the file at its end reads nothing again. Past a file's first megabyte the
+// transfer's worker only copies the bytes into a short queue; a hashing thread of the digest takes
+// them from there, so receiving and writing go on while the hash catches up.
 #pragma once
 
 #include <condition_variable>
@@ -49,10 +49,11 @@ class TransferDigest final : public TransferObserver {
     std::size_t queuedBytes_ = 0;
     bool hashing_ = false;  // the hashing thread holds a piece taken from the queue
     bool stopping_ = false;
-    std::thread hasher_;  // started with the first written bytes
+    std::thread hasher_;  // started once a file outgrows what the writer hashes itself
 
     // Touched by the hashing thread only while it holds a piece; by the others only when the
-    // queue is empty and no piece is held.
+    // queue is empty and no piece is held (the writer hashes a small file's bytes itself, before
+    // the thread starts).
     std::optional<Sha256> hash_;
     std::uint64_t size_ = 0;
     bool failed_ = false;
