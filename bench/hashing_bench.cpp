@@ -259,6 +259,55 @@ void ProbeCngVerification(const char* keyPath, const char* messagePath, const ch
     LocalFree(info);
 }
 
+// What a file costs beside its bytes: each of `files` small files hashed from a fresh start.
+struct PerFileCase {
+    const char* name;
+    Digest (*hashOne)(const std::vector<char>& data);
+};
+
+Digest CryptoApiNewContext(const std::vector<char>& data) { return CryptoApiRoute(data, 1 << 20); }
+
+Digest CryptoApiSharedContext(const std::vector<char>& data) {
+    static HCRYPTPROV provider = 0;
+    if (!provider &&
+        !CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT))
+        return {};
+    HCRYPTHASH hash = 0;
+    Digest digest(32);
+    DWORD length = 32;
+    const bool ok = CryptCreateHash(provider, CALG_SHA_256, 0, 0, &hash) &&
+                    CryptHashData(hash, reinterpret_cast<const BYTE*>(data.data()),
+                                  static_cast<DWORD>(data.size()), 0) &&
+                    CryptGetHashParam(hash, HP_HASHVAL, digest.data(), &length, 0);
+    if (hash) CryptDestroyHash(hash);
+    return ok ? digest : Digest{};
+}
+
+Digest CngNewProvider(const std::vector<char>& data) { return CngRoute(data, 1 << 20); }
+
+Digest CngPseudoHandle(const std::vector<char>& data) {
+    return CngPseudoHandleRoute(data, 1 << 20);
+}
+
+void MeasurePerFile(int files, std::size_t fileBytes) {
+    const std::vector<char> data(fileBytes, 'x');
+    const PerFileCase cases[] = {
+        {"CryptoAPI, a context per file", CryptoApiNewContext},
+        {"CryptoAPI, one context for all", CryptoApiSharedContext},
+        {"CNG, a provider per file", CngNewProvider},
+        {"CNG, BCRYPT_SHA256_ALG_HANDLE", CngPseudoHandle},
+    };
+    for (const PerFileCase& c : cases) {
+        c.hashOne(data);  // loads what the route loads
+        const double start = Now();
+        bool ok = true;
+        for (int i = 0; i < files; ++i) ok = !c.hashOne(data).empty() && ok;
+        const double perFile = (Now() - start) / files * 1e3;
+        std::printf("hashing: %-38s %d files of %zu bytes: %7.3f ms a file%s\n", c.name, files,
+                    fileBytes, perFile, ok ? "" : " (route failed)");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -314,6 +363,7 @@ int main(int argc, char** argv) {
                     chunkText.c_str(), line.failed ? 0 : perCpu, line.failed ? 0 : line.bestWall,
                     line.failed ? "(route failed)" : Hex(line.digest).c_str());
     }
+    MeasurePerFile(200, 64 * 1024);
     if (argc > 5) ProbeCngVerification(argv[3], argv[4], argv[5]);
     return 0;
 }

@@ -2,8 +2,9 @@
 # What hashing costs a download: the patcher's download manager (under Wine) fetches the same
 # large files from nginx on loopback without hashing, hashed on the transfer's worker between its
 # writes, and through the transfer digest with its hashing thread, the three taking turns round
-# after round; each file counts until its digest is in hand. Prints the medians and the cost of
-# each way of hashing against the run without.
+# after round; each file counts until its digest is in hand. The same again for many small files,
+# as a run of repairs fetches them. Prints the medians and the cost of each way of hashing against
+# the run without.
 #   bench/transfer_hashing.sh BUILD_DIR      (SVT_BENCH_ROUNDS: rounds, default 5)
 set -euo pipefail
 
@@ -28,22 +29,37 @@ free_port() {
     /usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
+SMALL_COUNT=200
+SMALL_KB=64
 SERVED=$WORK/www/svtpatch/sorvanta
 mkdir -p "$SERVED"
 for f in "${FILES[@]}"; do head -c "${FILE_MB}M" /dev/urandom >"$SERVED/$f"; done
+SMALL=()
+for i in $(seq -w "$SMALL_COUNT"); do
+    head -c "${SMALL_KB}K" /dev/urandom >"$SERVED/small$i.bin"
+    SMALL+=("small$i.bin")
+done
 PORT=$(free_port)
 "$HERE/../tools/patch_server.sh" start "$WORK/www" "$PORT" "$WORK/nginx" >/dev/null
 
-result=$(wine "$BENCH_EXE" "127.0.0.1:$PORT" "$(winpath "$WORK/out")" "$ROUNDS" "${FILES[@]}" |
-    tr -d '\r')
-for f in "${FILES[@]}"; do
-    cmp -s "$SERVED/$f" "$WORK/out/$f" || { echo "transfer hashing: $f differs" >&2; exit 1; }
-done
+# Fetches the named files every way into OUT, checks them, and prints a line per way.
+measure() {
+    local title=$1 out=$2 total=$3
+    shift 3
+    local result base f
+    result=$(wine "$BENCH_EXE" "127.0.0.1:$PORT" "$(winpath "$out")" "$ROUNDS" "$@" | tr -d '\r')
+    for f in "$@"; do
+        cmp -s "$SERVED/$f" "$out/$f" || { echo "transfer hashing: $f differs" >&2; exit 1; }
+    done
+    printf 'transfer hashing: %s, medians of %d rounds\n' "$title" "$ROUNDS"
+    base=$(echo "$result" | head -1 | cut -d'|' -f2)
+    echo "$result" | while IFS='|' read -r label median best; do
+        awk -v l="$label" -v m="$median" -v b="$best" -v base="$base" -v mb="$total" \
+            'BEGIN { printf "transfer hashing: %-32s %6.2f s (best %6.2f s) %6.1f MB/s  %+6.1f %%\n", l, m, b, mb / m, 100 * (m - base) / base }'
+    done
+}
+
 total=$((FILE_MB * ${#FILES[@]}))
-printf 'transfer hashing: %d files, %d MB from nginx on loopback, medians of %d rounds\n' \
-    "${#FILES[@]}" "$total" "$ROUNDS"
-base=$(echo "$result" | head -1 | cut -d'|' -f2)
-echo "$result" | while IFS='|' read -r label median best; do
-    awk -v l="$label" -v m="$median" -v b="$best" -v base="$base" -v mb="$total" \
-        'BEGIN { printf "transfer hashing: %-32s %6.2f s (best %6.2f s) %6.1f MB/s  %+6.1f %%\n", l, m, b, mb / m, 100 * (m - base) / base }'
-done
+measure "${#FILES[@]} files, $total MB from nginx on loopback" "$WORK/out" "$total" "${FILES[@]}"
+measure "$SMALL_COUNT files of $SMALL_KB KB" "$WORK/out-small" \
+    "$(awk -v n="$SMALL_COUNT" -v k="$SMALL_KB" 'BEGIN { print n * k / 1024 }')" "${SMALL[@]}"
