@@ -8,4 +8,10 @@ CryptProvider OpenAesProvider() {
     return provider;
 }
 
+HCRYPTPROV SharedAesProvider() {
+    // Made once, whichever thread asks first; its hashes may be used on any thread.
+    static const CryptProvider shared = OpenAesProvider();
+    return shared.get();
+}
+
 }  // namespace svt

@@ -35,4 +35,9 @@ using CryptHash = UniqueHandle<CryptHashTraits>;
 // A verify-only context of the provider that knows RSA and SHA-256.
 CryptProvider OpenAesProvider();
 
+// One such context for the whole process, opened at the first call and kept until the end; 0 when
+// it cannot be opened. Opening one costs milliseconds under Wine (the provider is loaded anew
+// whenever its last context closes), more than hashing a small file.
+HCRYPTPROV SharedAesProvider();
+
 }  // namespace svt

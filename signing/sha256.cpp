@@ -10,8 +10,9 @@ constexpr DWORD kReadChunk = 1 << 20;
 
 }  // namespace
 
-Sha256::Sha256() : provider_(OpenAesProvider()) {
-    if (provider_) CryptCreateHash(provider_.get(), CALG_SHA_256, 0, 0, hash_.put());
+Sha256::Sha256() {
+    const HCRYPTPROV provider = SharedAesProvider();
+    if (provider) CryptCreateHash(provider, CALG_SHA_256, 0, 0, hash_.put());
 }
 
 bool Sha256::Update(const void* data, std::size_t size) {

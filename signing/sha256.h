@@ -21,7 +21,6 @@ class Sha256 {
     std::optional<Sha256Digest> Finish();
 
   private:
-    CryptProvider provider_;
     CryptHash hash_;
 };
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "signing/crypt_handles.h"
@@ -100,6 +102,35 @@ TEST_F(SigningTest, FetchedFileMatchesOnlyWithTheListedBytes) {
     test::WriteFileBytes(dir / L"data.bin", data_);
     EXPECT_FALSE(FileMatchesCatalogue(catalogue, "other.bin", dir / L"data.bin"));
     EXPECT_FALSE(FileMatchesCatalogue(catalogue, "data.bin", dir / L"missing.bin"));
+}
+
+// Hashes share one provider context: threads hashing at the same time must not mix their bytes.
+TEST_F(SigningTest, HashesOnSeveralThreadsAtOnceKeepTheirOwnBytes) {
+    constexpr int kThreads = 4, kRounds = 10;
+    std::vector<std::string> inputs;
+    std::vector<std::string> expected;
+    for (int t = 0; t < kThreads; ++t) {
+        inputs.push_back(std::string(300000 + t, static_cast<char>('a' + t)));
+        expected.push_back(HexOf(*Sha256Of(inputs.back())));
+    }
+    std::vector<std::vector<std::string>> got(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int r = 0; r < kRounds; ++r) {
+                Sha256 hash;
+                // Small updates, so that the threads' calls interleave.
+                for (std::size_t at = 0; at < inputs[t].size(); at += 4096)
+                    hash.Update(inputs[t].data() + at,
+                                std::min<std::size_t>(4096, inputs[t].size() - at));
+                const std::optional<Sha256Digest> digest = hash.Finish();
+                got[t].push_back(digest ? HexOf(*digest) : "none");
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        for (const std::string& digest : got[t]) EXPECT_EQ(digest, expected[t]) << "thread " << t;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "signing/catalogue.h"
 #include "signing/sha256.h"
@@ -77,6 +79,65 @@ TEST(TransferDigestUnitTest, HoldsWhatWasWrittenSinceTheLastRestartAndGivesItOnc
     EXPECT_EQ(result->size, 3u);
     EXPECT_EQ(result->sha256, *Sha256Of("abc"));
     EXPECT_FALSE(digest.Finish().has_value());
+}
+
+// The worker's writes reach the hash through a short queue of pieces: however the bytes are cut,
+// exactly they, in their order, make the digest.
+TEST(TransferDigestUnitTest, DigestIsTheSameHoweverTheWritesAreCut) {
+    constexpr std::size_t kQueue = TransferDigest::kMaxQueuedBytes;
+    struct Case {
+        const char* what;
+        std::vector<std::size_t> writes;  // the sizes of the worker's writes, in order
+    } const cases[] = {
+        {"many single bytes", std::vector<std::size_t>(5000, 1)},
+        {"just under and over a megabyte", {(1u << 20) - 1, 1, (1u << 20) + 1, 3}},
+        {"the worker's chunks", std::vector<std::size_t>(11, 1024000)},
+        {"one write filling the queue exactly", {kQueue}},
+        {"one write of several queues", {3 * kQueue + 7}},
+        {"small after large", {2 * kQueue + 1, 1, 2, 100000}},
+    };
+    unsigned seed = 60;
+    for (const Case& c : cases) {
+        std::size_t total = 0;
+        for (const std::size_t size : c.writes) total += size;
+        const std::string bytes = test::PatternBytes(total, seed++);
+        TransferDigest digest;
+        digest.Restart();
+        std::size_t at = 0;
+        for (const std::size_t size : c.writes) {
+            digest.Written(bytes.data() + at, size);
+            at += size;
+        }
+        const std::optional<FileDigest> result = digest.Finish();
+        ASSERT_TRUE(result.has_value()) << c.what;
+        EXPECT_EQ(result->size, total) << c.what;
+        EXPECT_EQ(HexOf(result->sha256), HexOf(*Sha256Of(bytes))) << c.what;
+    }
+}
+
+TEST(TransferDigestUnitTest, RestartDropsEverythingQueuedByTheAttemptBefore) {
+    const std::string attempt = test::PatternBytes(3 * TransferDigest::kMaxQueuedBytes, 70);
+    TransferDigest digest;
+    digest.Restart();
+    digest.Written(attempt.data(), attempt.size());
+    digest.Restart();
+    digest.Written("abc", 3);
+    const std::optional<FileDigest> result = digest.Finish();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->size, 3u);
+    EXPECT_EQ(result->sha256, *Sha256Of("abc"));
+}
+
+TEST(TransferDigestUnitTest, ADigestNobodyFinishesEndsWithBytesStillQueued) {
+    // A cancelled transfer's worker drops the last share of its digest with a full queue.
+    const std::string bytes = test::PatternBytes(2 * TransferDigest::kMaxQueuedBytes, 71);
+    {
+        TransferDigest digest;
+        digest.Restart();
+        digest.Written(bytes.data(), bytes.size());
+    }
+    TransferDigest unused;
+    unused.Written("x", 1);
 }
 
 }  // namespace
