@@ -20,8 +20,9 @@ namespace svt {
 
 class TransferDigest final : public TransferObserver {
   public:
-    // The bytes queued for the hash at most: a writer ahead by more waits for the hash.
-    static constexpr std::size_t kMaxQueuedBytes = 4u << 20;
+    // The bytes queued for the hash at most (one piece being hashed, one being filled): a writer
+    // ahead by more waits for the hash. Every megabyte here counts in the run's working set.
+    static constexpr std::size_t kMaxQueuedBytes = 2u << 20;
 
     TransferDigest() = default;
     TransferDigest(const TransferDigest&) = delete;
