@@ -361,8 +361,9 @@ void PatchRun::OnApplyNotify(WPARAM code, LPARAM value) {
             break;
         case APPLY_DONE:
             for (const ArchiveOutcome& outcome : applier_->TakeOutcomes()) ArchiveApplied(outcome);
-            // A close or cancel that came meanwhile waited for the applier to come to rest.
-            if (!applier_->Busy()) RunDeferredClose();
+            // A close or cancel that came meanwhile waited for the applier to come to rest. (A
+            // message box above may have let the closing sequence run, which ends the applier.)
+            if (applier_ && !applier_->Busy()) RunDeferredClose();
             break;
         default:
             break;
@@ -394,7 +395,7 @@ void PatchRun::ArchiveApplied(const ArchiveOutcome& outcome) {
                    : outcome.stopped    ? ": INCOMPLETE, stopped"
                                         : ": INCOMPLETE"));
     // Stopped for a close or after a failure: the run ends elsewhere.
-    if (run_.runEnded || run_.closed || applier_->StopRequested()) return;
+    if (run_.runEnded || run_.closed || !applier_ || applier_->StopRequested()) return;
     if (!outcome.complete) {
         // The archive arrived whole (a failed transfer ends the run earlier), so it is the
         // archive that is at fault.
