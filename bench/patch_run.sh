@@ -389,7 +389,7 @@ run_limited_case() {
     awk -v r="$rate" 'BEGIN { printf "patch run: rate-limited: nginx limit_rate %.1f MB/s per connection\n", r / 1048576 }'
     printf 'patch run: rate-limited: curl alone (downloads only) %7.2f s\n' "$curl_alone"
     printf 'patch run: rate-limited: patcher.exe, whole run      %7.2f s (keyless)\n' "$patcher"
-    awk -v p="$patcher" -v c="$curl_alone" 'BEGIN { printf "patch run: rate-limited: ratio patcher/downloads %.2f (of the medians; goal at most 1.10)\n", p / c }'
+    awk -v p="$patcher" -v c="$curl_alone" 'BEGIN { printf "patch run: rate-limited: ratio patcher/downloads %.2f (of the medians; wanted: at most 1.10)\n", p / c }'
     printf 'patch run: rate-limited: ratio patcher/downloads %.2f (median of the rounds: %s)\n' \
         "$(median "${ratios[@]}")" "$(printf '%s ' "${ratios[@]}" | sed 's/ $//')"
 }

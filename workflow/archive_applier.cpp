@@ -29,7 +29,7 @@ void ArchiveApplier::Stop() { stop_ = true; }
 
 bool ArchiveApplier::Busy() const {
     std::lock_guard guard(lock_);
-    return working_ || !waiting_.empty();
+    return working_ || !waiting_.empty() || !outcomes_.empty();
 }
 
 ApplyProgress ArchiveApplier::Progress() {
@@ -38,9 +38,12 @@ ApplyProgress ArchiveApplier::Progress() {
     return progress_;
 }
 
-std::vector<ArchiveOutcome> ArchiveApplier::TakeOutcomes() {
+std::optional<ArchiveOutcome> ArchiveApplier::TakeOutcome() {
     std::lock_guard guard(lock_);
-    return std::exchange(outcomes_, {});
+    if (outcomes_.empty()) return std::nullopt;
+    ArchiveOutcome outcome = std::move(outcomes_.front());
+    outcomes_.pop_front();
+    return outcome;
 }
 
 void ArchiveApplier::Work() {

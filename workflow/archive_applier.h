@@ -10,9 +10,9 @@
 #include <cstddef>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "archive/archive_extractor.h"
 #include "workflow/extract_pass.h"
@@ -47,12 +47,13 @@ class ArchiveApplier {
     // No further entry begins; the archives not yet begun are deleted unapplied.
     void Stop();
     bool StopRequested() const { return stop_; }
-    // An archive is being applied or waits for it.
+    // An archive is being applied or waits for it, or the window has not yet taken an outcome.
     bool Busy() const;
     // The newest progress; the next change is posted again.
     ApplyProgress Progress();
-    // The outcomes of the archives finished since the last call, in order.
-    std::vector<ArchiveOutcome> TakeOutcomes();
+    // The outcome of the next archive finished, in order: one for each APPLY_DONE, so that the
+    // window takes each one after the notifications that came before it.
+    std::optional<ArchiveOutcome> TakeOutcome();
 
   private:
     void Work();
@@ -73,7 +74,7 @@ class ArchiveApplier {
     bool failed_ = false;
     bool quit_ = false;
     ApplyProgress progress_;
-    std::vector<ArchiveOutcome> outcomes_;
+    std::deque<ArchiveOutcome> outcomes_;
 
     std::thread worker_;  // last: starts once everything above is in place
 };

@@ -360,7 +360,8 @@ void PatchRun::OnApplyNotify(WPARAM code, LPARAM value) {
             ShowApplyProgress();
             break;
         case APPLY_DONE:
-            for (const ArchiveOutcome& outcome : applier_->TakeOutcomes()) ArchiveApplied(outcome);
+            if (const std::optional<ArchiveOutcome> outcome = applier_->TakeOutcome())
+                ArchiveApplied(*outcome);
             // A close or cancel that came meanwhile waited for the applier to come to rest. (A
             // message box above may have let the closing sequence run, which ends the applier.)
             if (applier_ && !applier_->Busy()) RunDeferredClose();
