@@ -16,15 +16,24 @@
 # control asks for whenever it likes, does not count), and the peak working set the patcher
 # writes to its run log at its end.
 #
+# A second case has the server limit each connection's rate (nginx limit_rate) so that curl
+# takes about SVT_BENCH_LIMITED_SECONDS (default 10) for the archives: where the network is the
+# limit, the patcher applies each archive while the next one downloads, and its whole run should
+# take little longer than the downloads alone. It prints curl's time alone, the keyless patcher's
+# whole run and their ratio, and checks the patcher's result against curl + unzip's.
+#
 # SVT_BENCH_ARCHIVE_MB sets the archives' total size (default 300), SVT_BENCH_ROUNDS the number
 # of rounds, each one run of all three (default 3; the median of each time is reported, the best
-# start and the largest peak).
+# start and the largest peak). SVT_BENCH_CASES chooses the cases: "full" (the server at full
+# speed), "limited" (rate-limited), or both (the default, "full limited").
 set -euo pipefail
 
 BUILD_DIR=$(cd "${1:?usage: patch_run.sh BUILD_DIR}" && pwd)
 SOURCE_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 ARCHIVE_MB=${SVT_BENCH_ARCHIVE_MB:-300}
 ROUNDS=${SVT_BENCH_ROUNDS:-3}
+CASES=${SVT_BENCH_CASES:-full limited}
+LIMITED_SECONDS=${SVT_BENCH_LIMITED_SECONDS:-10}
 REGISTRY='HKCU\Software\SORVANTA'
 TICKET_TEXT="a b c d e f g @PEL"
 PATCHER_TIMEOUT=600  # seconds; a patcher that shows a message box waits for ever
@@ -259,6 +268,26 @@ run_baseline() {
     SECONDS_TAKEN=$(elapsed "$t0" "$t1")
 }
 
+# Sets SECONDS_TAKEN to the time curl alone takes for the archives; then unzips them, untimed,
+# into the client the patcher's result is compared with.
+run_downloads_alone() {
+    local client=$WORK/client-native downloads=$WORK/downloads t0 t1 archive args=()
+    install_client "$client"
+    rm -rf "$downloads" && mkdir "$downloads"
+    for archive in "${ARCHIVES[@]}"; do
+        args+=(-o "$downloads/$archive" "http://127.0.0.1:$PORT/svtpatch/sorvanta/$archive")
+    done
+    t0=$(now)
+    curl -s -f "${args[@]}" || fail "curl could not fetch the archives"
+    t1=$(now)
+    for archive in "${ARCHIVES[@]}"; do
+        unzip -o -q "$downloads/$archive" -d "$client" || fail "unzip failed on $archive"
+    done
+    SECONDS_TAKEN=$(elapsed "$t0" "$t1")
+}
+
+case_chosen() { [[ " $CASES " == *" $1 "* ]]; }
+
 compare_results() {
     local excludes=() name
     for name in "${OWN_FILES[@]}"; do excludes+=(-x "$name"); done
@@ -273,63 +302,98 @@ find_versions
 start_server
 TICKET=$(wine "$BUILD_DIR/tools/svt-ticket.exe" 12 "$TICKET_TEXT" | tr -d '\r')
 
-# Rounds of all three, the median of each; the first round also warms the caches.
-native_times=() patcher_times=() signed_times=() startup_times=() signed_startup_times=()
-peaks=() signed_peaks=()
-run_keyless() {
-    run_patcher "$TICKET"
-    patcher_times+=("$SECONDS_TAKEN") startup_times+=("$STARTUP_TAKEN") peaks+=("$PEAK_KB")
-    compare_results
-}
-run_signed() {
-    run_patcher "$TICKET" patcher_demo.exe
-    signed_times+=("$SECONDS_TAKEN") signed_startup_times+=("$STARTUP_TAKEN")
-    signed_peaks+=("$PEAK_KB")
-    compare_results
-}
-for round in $(seq "$ROUNDS"); do
-    run_baseline
-    native_times+=("$SECONDS_TAKEN")
-    if [ $((round % 2)) -eq 1 ]; then
-        run_keyless
-        run_signed
-    else
-        run_signed
-        run_keyless
-    fi
-    echo "patch run: round $round: curl + unzip ${native_times[-1]} s, patcher ${patcher_times[-1]} s," \
-        "patcher checking signatures ${signed_times[-1]} s; start to first request" \
-        "${startup_times[-1]} s and ${signed_startup_times[-1]} s; peak working set" \
-        "${peaks[-1]} KB and ${signed_peaks[-1]} KB"
-done
+run_full_case() {
+    # Rounds of all three, the median of each; the first round also warms the caches.
+    native_times=() patcher_times=() signed_times=() startup_times=() signed_startup_times=()
+    peaks=() signed_peaks=()
+    run_keyless() {
+        run_patcher "$TICKET"
+        patcher_times+=("$SECONDS_TAKEN") startup_times+=("$STARTUP_TAKEN") peaks+=("$PEAK_KB")
+        compare_results
+    }
+    run_signed() {
+        run_patcher "$TICKET" patcher_demo.exe
+        signed_times+=("$SECONDS_TAKEN") signed_startup_times+=("$STARTUP_TAKEN")
+        signed_peaks+=("$PEAK_KB")
+        compare_results
+    }
+    for round in $(seq "$ROUNDS"); do
+        run_baseline
+        native_times+=("$SECONDS_TAKEN")
+        if [ $((round % 2)) -eq 1 ]; then
+            run_keyless
+            run_signed
+        else
+            run_signed
+            run_keyless
+        fi
+        echo "patch run: round $round: curl + unzip ${native_times[-1]} s, patcher ${patcher_times[-1]} s," \
+            "patcher checking signatures ${signed_times[-1]} s; start to first request" \
+            "${startup_times[-1]} s and ${signed_startup_times[-1]} s; peak working set" \
+            "${peaks[-1]} KB and ${signed_peaks[-1]} KB"
+    done
 
-archive_mb=$(cd "$SERVED" && du -cm --apparent-size "${ARCHIVES[@]}" | tail -1 | cut -f1)
-entries=0
-for archive in "${ARCHIVES[@]}"; do
-    entries=$((entries + $(unzip -Z1 "$SERVED/$archive" | grep -vc '/$')))
-done
-client_files=$(find "$HISTORY/$OLDEST" -type f | wc -l)
-client_mb=$(du -sm --apparent-size "$HISTORY/$OLDEST" | cut -f1)
-native=$(median "${native_times[@]}")
-patcher=$(median "${patcher_times[@]}")
-signed=$(median "${signed_times[@]}")
-printf 'patch run: client %s (%d files, %d MB) to %s: %d archives, %d MB, %d files\n' \
-    "$OLDEST" "$client_files" "$client_mb" "$NEWEST" "${#ARCHIVES[@]}" "$archive_mb" "$entries"
-printf 'patch run: medians of %d rounds\n' "$ROUNDS"
-printf 'patch run: curl + unzip -o -q     %7.2f s\n' "$native"
-printf 'patch run: patcher.exe, whole run %7.2f s (under Wine: start to end and game started)\n' "$patcher"
-awk -v p="$patcher" -v n="$native" 'BEGIN { printf "patch run: ratio patcher/baseline %.2f\n", p / n }'
-printf 'patch run: patcher.exe, signatures checked %7.2f s (catalogue, then size and SHA-256 of every fetched file)\n' "$signed"
-awk -v s="$signed" -v p="$patcher" 'BEGIN { printf "patch run: cost of the signature checks %+.1f %% (of the medians)\n", 100 * (s - p) / p }'
-# The two runs of one round ran side by side, under the same load: their difference is the
-# steadier measure on a machine others use.
-costs=()
-for i in "${!signed_times[@]}"; do
-    costs+=("$(awk -v s="${signed_times[$i]}" -v p="${patcher_times[$i]}" 'BEGIN { printf "%.2f", 100 * (s - p) / p }')")
-done
-printf 'patch run: cost of the signature checks %+.1f %% (median of the rounds: %s)\n' "$(median "${costs[@]}")" \
-    "$(printf '%+.1f ' "${costs[@]}" | sed 's/ $//')"
-printf 'patch run: start to first request %6.3f s, signatures checked %6.3f s (process start to its first request, warm wineserver)\n' \
-    "$(best "${startup_times[@]}")" "$(best "${signed_startup_times[@]}")"
-awk -v a="$(largest "${peaks[@]}")" -v b="$(largest "${signed_peaks[@]}")" \
-    'BEGIN { printf "patch run: peak working set %6.1f MB, signatures checked %6.1f MB (the largest of the rounds)\n", a / 1024, b / 1024 }'
+    archive_mb=$(cd "$SERVED" && du -cm --apparent-size "${ARCHIVES[@]}" | tail -1 | cut -f1)
+    entries=0
+    for archive in "${ARCHIVES[@]}"; do
+        entries=$((entries + $(unzip -Z1 "$SERVED/$archive" | grep -vc '/$')))
+    done
+    client_files=$(find "$HISTORY/$OLDEST" -type f | wc -l)
+    client_mb=$(du -sm --apparent-size "$HISTORY/$OLDEST" | cut -f1)
+    native=$(median "${native_times[@]}")
+    patcher=$(median "${patcher_times[@]}")
+    signed=$(median "${signed_times[@]}")
+    printf 'patch run: client %s (%d files, %d MB) to %s: %d archives, %d MB, %d files\n' \
+        "$OLDEST" "$client_files" "$client_mb" "$NEWEST" "${#ARCHIVES[@]}" "$archive_mb" "$entries"
+    printf 'patch run: medians of %d rounds\n' "$ROUNDS"
+    printf 'patch run: curl + unzip -o -q     %7.2f s\n' "$native"
+    printf 'patch run: patcher.exe, whole run %7.2f s (under Wine: start to end and game started)\n' "$patcher"
+    awk -v p="$patcher" -v n="$native" 'BEGIN { printf "patch run: ratio patcher/baseline %.2f\n", p / n }'
+    printf 'patch run: patcher.exe, signatures checked %7.2f s (catalogue, then size and SHA-256 of every fetched file)\n' "$signed"
+    awk -v s="$signed" -v p="$patcher" 'BEGIN { printf "patch run: cost of the signature checks %+.1f %% (of the medians)\n", 100 * (s - p) / p }'
+    # The two runs of one round ran side by side, under the same load: their difference is the
+    # steadier measure on a machine others use.
+    costs=()
+    for i in "${!signed_times[@]}"; do
+        costs+=("$(awk -v s="${signed_times[$i]}" -v p="${patcher_times[$i]}" 'BEGIN { printf "%.2f", 100 * (s - p) / p }')")
+    done
+    printf 'patch run: cost of the signature checks %+.1f %% (median of the rounds: %s)\n' "$(median "${costs[@]}")" \
+        "$(printf '%+.1f ' "${costs[@]}" | sed 's/ $//')"
+    printf 'patch run: start to first request %6.3f s, signatures checked %6.3f s (process start to its first request, warm wineserver)\n' \
+        "$(best "${startup_times[@]}")" "$(best "${signed_startup_times[@]}")"
+    awk -v a="$(largest "${peaks[@]}")" -v b="$(largest "${signed_peaks[@]}")" \
+        'BEGIN { printf "patch run: peak working set %6.1f MB, signatures checked %6.1f MB (the largest of the rounds)\n", a / 1024, b / 1024 }'
+}
+
+# The same archives from a server that limits each connection to the rate at which curl takes
+# about LIMITED_SECONDS for them all.
+run_limited_case() {
+    local bytes rate limited_curl=() limited_patcher=() ratios=() round curl_alone patcher
+    bytes=$(cd "$SERVED" && du -cb --apparent-size "${ARCHIVES[@]}" | tail -1 | cut -f1)
+    rate=$((bytes / LIMITED_SECONDS))
+    "$SOURCE_DIR/tools/patch_server.sh" stop "$WORK/nginx" >/dev/null
+    echo "limit_rate $rate;" >"$WORK/limit_rate.conf"
+    PATCH_SERVER_EXTRA=$WORK/limit_rate.conf start_server
+    for round in $(seq "$ROUNDS"); do
+        run_downloads_alone
+        limited_curl+=("$SECONDS_TAKEN")
+        run_patcher "$TICKET"
+        limited_patcher+=("$SECONDS_TAKEN")
+        compare_results
+        ratios+=("$(awk -v p="${limited_patcher[-1]}" -v c="${limited_curl[-1]}" 'BEGIN { printf "%.2f", p / c }')")
+        echo "patch run: rate-limited round $round: curl alone ${limited_curl[-1]} s, patcher" \
+            "${limited_patcher[-1]} s, ratio ${ratios[-1]}"
+    done
+    curl_alone=$(median "${limited_curl[@]}")
+    patcher=$(median "${limited_patcher[@]}")
+    awk -v r="$rate" 'BEGIN { printf "patch run: rate-limited: nginx limit_rate %.1f MB/s per connection\n", r / 1048576 }'
+    printf 'patch run: rate-limited: curl alone (downloads only) %7.2f s\n' "$curl_alone"
+    printf 'patch run: rate-limited: patcher.exe, whole run      %7.2f s (keyless)\n' "$patcher"
+    awk -v p="$patcher" -v c="$curl_alone" 'BEGIN { printf "patch run: rate-limited: ratio patcher/downloads %.2f (of the medians; wanted: at most 1.10)\n", p / c }'
+    printf 'patch run: rate-limited: ratio patcher/downloads %.2f (median of the rounds: %s)\n' \
+        "$(median "${ratios[@]}")" "$(printf '%s ' "${ratios[@]}" | sed 's/ $//')"
+}
+
+case_chosen full && run_full_case
+case_chosen limited && run_limited_case
+exit 0

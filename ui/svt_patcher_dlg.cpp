@@ -375,6 +375,9 @@ bool CSvtPatcherDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, L
         case WM_TRANSFER_NOTIFY:
             run_.OnTransferNotify(wParam, lParam);
             return true;
+        case WM_APPLY_NOTIFY:
+            run_.OnApplyNotify(wParam, lParam);
+            return true;
         case WM_GAME_EXECUTABLE:
             run_.OnGameExecutable();
             return true;

@@ -25,11 +25,6 @@ class RunningPass {
     RunningPass& operator=(const RunningPass&) = delete;
 };
 
-std::wstring CurrentFolder() {
-    const std::wstring folder = CurrentDirectoryPath();
-    return folder.empty() ? folder : FullFolderPath(folder);
-}
-
 // Queued names are relative to the game folder; a full path is taken as it stands.
 std::wstring PathInGameFolder(const std::wstring& gameFolder, const std::string& name) {
     const std::wstring wide = Widen(name);
@@ -70,18 +65,22 @@ ArchiveOutcome ExtractQueuedArchive(const std::wstring& gameFolder, const std::s
     return outcome;
 }
 
-// Whether the queued archives, unpacked, fit on the game folder's volume. A volume that cannot
-// tell its free space is not held against the player; an archive that does not open needs none.
-bool QueueFitsOnDisk(const std::wstring& gameFolder, const std::deque<std::string>& queue) {
+bool FitsOnDisk(const std::wstring& gameFolder, std::uint64_t needed) {
     ULARGE_INTEGER available{};
     if (!GetDiskFreeSpaceExW((gameFolder + L"\\").c_str(), &available, nullptr, nullptr)) {
         return true;
     }
+    return needed <= available.QuadPart;
+}
+
+// Whether the queued archives, unpacked, fit on the game folder's volume. A volume that cannot
+// tell its free space is not held against the player; an archive that does not open needs none.
+bool QueueFitsOnDisk(const std::wstring& gameFolder, const std::deque<std::string>& queue) {
     std::uint64_t needed = 0;
     for (const std::string& name : queue) {
         needed += UnpackedArchiveSize(PathInGameFolder(gameFolder, name)).value_or(0);
     }
-    return needed <= available.QuadPart;
+    return FitsOnDisk(gameFolder, needed);
 }
 
 // Later archives build on an earlier one that was not applied: they go unapplied.
@@ -97,6 +96,32 @@ void SkipTheRest(const std::wstring& gameFolder, std::deque<std::string>& queue,
 }
 
 }  // namespace
+
+std::wstring PassFolder() {
+    const std::wstring folder = CurrentDirectoryPath();
+    return folder.empty() ? folder : FullFolderPath(folder);
+}
+
+ArchiveOutcome ApplyArrivedArchive(const std::wstring& gameFolder, const std::string& name,
+                                   const ProgressTick& progress, const StopFlag* stop) {
+    const std::wstring archive = PathInGameFolder(gameFolder, name);
+    ArchiveOutcome outcome{name, false};
+    // An archive that does not open needs no room; the unpacking then says it is incomplete.
+    if (!FitsOnDisk(gameFolder, UnpackedArchiveSize(archive).value_or(0))) {
+        outcome.outOfSpace = true;
+    } else {
+        const ArchiveResult result = UnpackArchive(archive, gameFolder, {}, progress, stop);
+        outcome.complete = result == ArchiveResult::kComplete;
+        outcome.outOfSpace = result == ArchiveResult::kOutOfSpace;
+        outcome.stopped = result == ArchiveResult::kStopped;
+    }
+    DeleteFileIfAny(archive);
+    return outcome;
+}
+
+void DeleteUnappliedArchive(const std::wstring& gameFolder, const std::string& name) {
+    DeleteFileIfAny(PathInGameFolder(gameFolder, name));
+}
 
 std::string ExtractionStatusLine(const std::string& archiveName) {
     return "[" + archiveName + kTextExtractingAfterName;
@@ -114,7 +139,7 @@ std::vector<ArchiveOutcome> ExtractPendingArchives(std::deque<std::string>& queu
                                                    const ExtractionHooks& hooks) {
     if (passRunning) return {};
     RunningPass running;
-    const std::wstring gameFolder = CurrentFolder();
+    const std::wstring gameFolder = PassFolder();
     // Without it every relative name would land on the root of the drive.
     if (gameFolder.empty()) return {};
     DeleteThumbnailCaches(gameFolder);

@@ -28,7 +28,22 @@ struct ArchiveOutcome {
     bool complete;            // the archive opened and every file entry of it was written
     bool outOfSpace = false;  // the game folder's volume is too full for it (nothing more tried)
     bool skipped = false;     // not applied: an earlier archive was not applied completely
+    bool stopped = false;     // a stop was asked for; the entries written before it are whole
 };
+
+// The game folder a pass works in: the current directory as a full folder path; empty when it
+// cannot be read.
+std::wstring PassFolder();
+
+// Applies one archive that has arrived (its name relative to `gameFolder`, from PassFolder) and
+// deletes it. Its unpacked size is held against the free space of the volume first: when it does
+// not fit, nothing is written and the outcome says out of space. `stop` ends the unpacking at the
+// next entry boundary. Touches no window: it may run on any thread, `progress` runs on that one.
+ArchiveOutcome ApplyArrivedArchive(const std::wstring& gameFolder, const std::string& name,
+                                   const ProgressTick& progress, const StopFlag* stop);
+
+// Deletes an archive that is not going to be applied.
+void DeleteUnappliedArchive(const std::wstring& gameFolder, const std::string& name);
 
 // The status line shown while an archive is unpacked.
 std::string ExtractionStatusLine(const std::string& archiveName);

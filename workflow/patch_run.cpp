@@ -252,6 +252,7 @@ void PatchRun::DownloadStep() {
     std::uint32_t total = 0;
     for (const UpdateFileInfo& item : versions.patchPlan)
         total += transfers_.Queue(item.name, item.localPath, true);
+    planArchives_ = transfers_.archives().size();
     run_.display.DownloadStart(total, transfers_.Waiting(), versions.patchCount);
     if (!transfers_.Prepare(total)) return;
     if (!NextPatchDownload() && run_.autoStart != 0 && run_.PatcherIsCurrent()) {
@@ -280,8 +281,10 @@ void PatchRun::OnTransferNotify(WPARAM code, LPARAM value) {
     ProgressDisplay& display = run_.display;
     switch (code) {
         case TRANSFER_PROGRESS:
-            run_.Refresh();
             display.Progress(static_cast<std::uint32_t>(value), GetTickCount());
+            // An archive being applied holds the window; the download shows again after it.
+            if (showingArchive_ != 0) break;
+            run_.Refresh();
             run_.window.ShowBar(kIdFileBar, display.fileBar);
             run_.window.ShowBar(kIdOverallBar, display.overallBar);
             break;
@@ -318,9 +321,12 @@ void PatchRun::OnTransferNotify(WPARAM code, LPARAM value) {
                     RecordServerVersion();
                 }
                 fileCheck_.RepairCompletion();
-            } else if (!NextPatchDownload()) {
-                PatchCompletion();
+                break;
             }
+            HandArrivedArchive(transfers_.current());
+            if (NextPatchDownload()) break;
+            downloadsDone_ = true;
+            if (applied_ == handed_.size()) PatchCompletion();
             break;
         default:
             break;
@@ -328,6 +334,107 @@ void PatchRun::OnTransferNotify(WPARAM code, LPARAM value) {
 }
 
 // --- Applying and completion -----------------------------------------------------------------
+
+void PatchRun::HandArrivedArchive(const UpdateFileInfo* arrived) {
+    std::deque<std::string>& queued = transfers_.archives();
+    if (!arrived || queued.empty() || queued.front() != arrived->localPath) return;
+    if (!applier_) {
+        const std::wstring folder = PassFolder();
+        // Without it every name would land on the root of the drive; the completion's pass
+        // then deals with the archive as it always did.
+        if (folder.empty() || !Installed()) return;
+        applier_ = std::make_unique<ArchiveApplier>(run_.window.Handle(), folder);
+    }
+    handed_.push_back(queued.front());
+    queued.pop_front();
+    applier_->Hand(handed_.back());
+}
+
+void PatchRun::OnApplyNotify(WPARAM code, LPARAM value) {
+    if (!applier_) return;
+    switch (code) {
+        case APPLY_BEGIN:
+            if (!run_.runEnded && !run_.closed) ShowArchiveBegins(static_cast<std::size_t>(value));
+            break;
+        case APPLY_PROGRESS:
+            ShowApplyProgress();
+            break;
+        case APPLY_DONE:
+            if (const std::optional<ArchiveOutcome> outcome = applier_->TakeOutcome())
+                ArchiveApplied(*outcome);
+            // A close or cancel that came meanwhile waited for the applier to come to rest. (A
+            // message box above may have let the closing sequence run, which ends the applier.)
+            if (applier_ && !applier_->Busy()) RunDeferredClose();
+            break;
+        default:
+            break;
+    }
+}
+
+void PatchRun::ShowArchiveBegins(std::size_t number) {
+    if (number == 0 || number > handed_.size()) return;
+    if (number == 1) applyDisplay_.ApplyStart(planArchives_);
+    applyDisplay_.ApplyNextArchive();
+    applyDisplay_.texts.status = ExtractionStatusLine(handed_[number - 1]);
+    showingArchive_ = number;
+    lastEntryCount_ = 0;
+    ShowApplying(applyDisplay_);
+}
+
+void PatchRun::ShowApplyProgress() {
+    const ApplyProgress latest = applier_->Progress();
+    if (run_.runEnded || run_.closed || latest.number != showingArchive_) return;
+    lastEntryCount_ = latest.progress.entryCount;
+    if (applyDisplay_.ApplyProgress(latest.progress.entriesDone, latest.progress.entryCount))
+        ShowApplying(applyDisplay_);
+}
+
+void PatchRun::ArchiveApplied(const ArchiveOutcome& outcome) {
+    run_.log.Line("applied " + outcome.name +
+                  (outcome.complete     ? ": complete"
+                   : outcome.outOfSpace ? ": INCOMPLETE, out of space"
+                   : outcome.stopped    ? ": INCOMPLETE, stopped"
+                                        : ": INCOMPLETE"));
+    // Stopped for a close or after a failure: the run ends elsewhere.
+    if (run_.runEnded || run_.closed || !applier_ || applier_->StopRequested()) return;
+    if (!outcome.complete) {
+        // The archive arrived whole (a failed transfer ends the run earlier), so it is the
+        // archive that is at fault.
+        ApplyFailed(outcome.outOfSpace ? kMsgDiskFull : kMsgArchiveOpenFailed);
+        return;
+    }
+    ++applied_;
+    // The last progress may have been read after the applier had moved on: the bars end full.
+    if (showingArchive_ != 0 && applyDisplay_.ApplyProgress(lastEntryCount_, lastEntryCount_))
+        ShowApplying(applyDisplay_);
+    if (downloadsDone_) {
+        if (applied_ == handed_.size()) PatchCompletion();
+        return;
+    }
+    if (applied_ == handed_.size()) ShowDownload();
+}
+
+void PatchRun::ApplyFailed(int message) {
+    applier_->Stop();
+    CancelPatchDownloads();
+    transfers_.DeleteQueuedArchives();
+    run_.FailRun(message);
+}
+
+void PatchRun::ShowDownload() {
+    showingArchive_ = 0;
+    run_.Refresh();
+    run_.window.ShowBar(kIdFileBar, run_.display.fileBar);
+    run_.window.ShowBar(kIdOverallBar, run_.display.overallBar);
+}
+
+void PatchRun::CancelPatchDownloads() {
+    CDownload* job = run_.downloads ? run_.downloads->currentJob.get() : nullptr;
+    if (!job || !run_.versions) return;
+    for (const UpdateFileInfo& item : run_.versions->patchPlan) job->Cancel(item.name);
+}
+
+bool PatchRun::Applying() const { return run_.extracting || (applier_ && applier_->Busy()); }
 
 PatchRun::Applied PatchRun::ExtractPendingArchives() {
     // The current directory is not a game folder: not even its thumbnail caches are ours.
@@ -375,10 +482,12 @@ PatchRun::Applied PatchRun::ExtractPendingArchives() {
     return applied;
 }
 
-void PatchRun::ShowApplying() {
-    run_.Refresh();
-    run_.window.ShowBar(kIdFileBar, run_.display.fileBar);
-    run_.window.ShowBar(kIdOverallBar, run_.display.overallBar);
+void PatchRun::ShowApplying() { ShowApplying(run_.display); }
+
+void PatchRun::ShowApplying(const ProgressDisplay& display) {
+    run_.window.ShowTexts(display.texts);
+    run_.window.ShowBar(kIdFileBar, display.fileBar);
+    run_.window.ShowBar(kIdOverallBar, display.overallBar);
 }
 
 // A close or cancel that arrived while files were being written takes effect now.
@@ -453,6 +562,15 @@ void PatchRun::OnGameExecutable() {
 
 void PatchRun::ConfirmClose() {
     if (run_.window.Ask(run_.messages[kMsgConfirmCancel], MB_YESNO) != IDYES) return;
+    if (applier_ && applier_->Busy()) {
+        // The applier stops at its next entry boundary; the rest of the cancel waits for that,
+        // and nothing that arrives meanwhile moves the run on.
+        applier_->Stop();
+        CancelPatchDownloads();
+        run_.runEnded = true;
+        run_.cancelDeferred = true;
+        return;
+    }
     if (run_.extracting) {
         run_.cancelDeferred = true;
         return;
@@ -482,7 +600,8 @@ bool PatchRun::OnClose() {
     if (!run_.closeAllowed || run_.closed) return false;
     // The step under way still holds the run's objects: the close waits for its end, and a
     // fetch it waits for ends at once.
-    if (run_.extracting || run_.CancelFetch()) {
+    if (applier_ && applier_->Busy()) applier_->Stop();
+    if (Applying() || run_.CancelFetch()) {
         run_.closeDeferred = true;
         return false;
     }
@@ -494,6 +613,8 @@ void PatchRun::ClosingSequence() {
     run_.log.Line(run_.gameReady ? "closing with the game" : "closing without the game");
     run_.closed = true;
     transfers_.Clear();
+    // At rest by now (the close waited for it): its worker ends at once.
+    applier_.reset();
     run_.Refresh();
     ExtractPendingArchives();
     launcher_.LaunchGame();
@@ -533,7 +654,7 @@ void PatchRun::OnAutoStartCommand() {
 void PatchRun::OnFileCheckCommand() {
     // A check mid-patch would compare against files about to change, could make a half-patched
     // client ready, and would store the version before the archives are applied.
-    if (patching_ || fileCheck_.active() || run_.extracting || run_.fetch || run_.runEnded ||
+    if (patching_ || fileCheck_.active() || Applying() || run_.fetch || run_.runEnded ||
         run_.closed || !Installed())
         return;
     fileCheck_.SetUserCheck();

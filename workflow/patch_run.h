@@ -3,8 +3,10 @@
 // units of their own; all of them talk to the window only through PatchWindow.
 //
 // Everything here runs on the window's thread. The run moves by messages the window posts to
-// itself (WM_PATCH_CONNECT, WM_PATCH_STEP) and by the transfer workers' WM_TRANSFER_NOTIFY; the
-// window forwards each of them to the matching handler below.
+// itself (WM_PATCH_CONNECT, WM_PATCH_STEP), by the transfer workers' WM_TRANSFER_NOTIFY and by
+// the archive applier's WM_APPLY_NOTIFY; the window forwards each of them to the matching handler
+// below. An archive that has arrived is applied on the applier's thread while the next one
+// downloads.
 #pragma once
 
 #include <windows.h>
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "launch/launch_ticket.h"
+#include "workflow/archive_applier.h"
 #include "workflow/file_check.h"
 #include "workflow/game_launch.h"
 #include "workflow/patch_window.h"
@@ -52,6 +55,7 @@ class PatchRun {
     void OnConnect();
     void OnStep(WPARAM step);
     void OnTransferNotify(WPARAM code, LPARAM value);
+    void OnApplyNotify(WPARAM code, LPARAM value);
     void OnGameExecutable();
     // The close message. Returns true when the window has ended.
     bool OnClose();
@@ -81,11 +85,24 @@ class PatchRun {
     void DownloadStep();
     bool NextPatchDownload();
     void RunFileCheck();
+    // An archive that arrived (and passed its check) goes to the applier.
+    void HandArrivedArchive(const UpdateFileInfo* arrived);
+    void ShowArchiveBegins(std::size_t number);
+    void ShowApplyProgress();
+    void ArchiveApplied(const ArchiveOutcome& outcome);
+    // An archive was not applied completely: the later ones are neither fetched nor applied.
+    void ApplyFailed(int message);
+    // An archive is being applied, on the applier or by the pass in the window's thread.
+    bool Applying() const;
+    // The download under way shows again once its archive's predecessor is applied.
+    void ShowDownload();
+    void CancelPatchDownloads();
     enum class Applied { kAll, kIncomplete, kOutOfSpace };
     // Extracts the queued archives and says whether every one of them was applied completely.
     Applied ExtractPendingArchives();
     // Pushes the applying texts and bars to the window.
     void ShowApplying();
+    void ShowApplying(const ProgressDisplay& display);
     void RunDeferredClose();
     void PatchCompletion();
     void CancelAndClose();
@@ -105,6 +122,17 @@ class PatchRun {
     bool patching_ = false;
     // From the check of a client ahead of the server until its end.
     bool aheadCheck_ = false;
+
+    // The applier and what it was given: the archives handed over in order, how many of them
+    // were applied completely, and which one's applying the window shows (0: the download's).
+    std::unique_ptr<ArchiveApplier> applier_;
+    std::vector<std::string> handed_;
+    std::size_t applied_ = 0;
+    std::size_t showingArchive_ = 0;
+    std::size_t planArchives_ = 0;
+    std::size_t lastEntryCount_ = 0;
+    bool downloadsDone_ = false;
+    ProgressDisplay applyDisplay_;
 };
 
 }  // namespace svt

@@ -125,7 +125,8 @@ bool SignedFetch::FetchedFileIsGenuine(const std::string& remote, const std::str
 
 bool SignedFetch::KeepFetchedFile(const std::string& remote, const std::string& local) {
     if (FetchedFileIsGenuine(remote, local)) return true;
-    // Archives that did pass must not be applied either: the run installs all or nothing.
+    // Archives that passed and still wait for their turn are not applied either: nothing after a
+    // refused archive is.
     transfers_.DeleteQueuedArchives();
     run_.FailRun(kMsgDownloadFailed);
     return false;

@@ -59,6 +59,20 @@ void ExpectStillAt6001(const SignedClient& client) {
     EXPECT_FALSE(test::FileExists(client / L"DATA\\large.pak"));
 }
 
+// Nothing of build 6003 was applied and no later version was recorded. The archive of 6002 passed
+// its check and may have been applied while the next one downloaded: then its files are whole.
+void ExpectNothingOf6003(const SignedClient& client) {
+    EXPECT_EQ(client.Registry().version, 6001u);
+    EXPECT_FALSE(test::FileExists(client / L"VERSION.CFG"));
+    EXPECT_FALSE(HasArchives(client));
+    for (const wchar_t* name : {L"DATA\\data003.pak", L"SOUND\\bgm_01.ogg", L"Sorvanta.exe"}) {
+        const std::string bytes = client.Bytes(name);
+        EXPECT_TRUE(bytes == Build(L"6001", name) || bytes == Build(L"6002", name)) << Narrow(name);
+    }
+    EXPECT_EQ(client.Bytes(L"DATA\\data020.pak"), Build(L"6001", L"DATA\\data020.pak"));
+    EXPECT_FALSE(test::FileExists(client / L"DATA\\large.pak"));
+}
+
 void ExpectPatchedTo6003AndStarted(const SignedClient& client, const RunResult& result) {
     EXPECT_EQ(result.exitCode, 0u);
     EXPECT_TRUE(result.messages.empty());
@@ -78,16 +92,17 @@ TEST(SignedPatchSetTest, SignedPatcherChecksTheCatalogueFirstThenPatches) {
               (std::vector<std::string>{"Catalogue.txt", "Catalogue.sig", "Update.ini"}));
 }
 
-TEST(SignedPatchSetTest, TamperedArchiveIsRefusedWithNothingInstalledAndTheNextRunHeals) {
+TEST(SignedPatchSetTest, TamperedArchiveAndAllAfterItAreNeverAppliedAndTheNextRunHeals) {
     SignedClient client(L"6001", 6001);
     {
-        // The second archive: the first one passed, and must not be applied alone either.
+        // The second archive: the first one passed; the refused one and anything after it are
+        // never applied, and no version is recorded.
         ServedTreeChange served;
         served.Replace(L"SORVANTA06003.zip", Tampered(L"SORVANTA06003.zip"));
         const RunResult result = RunToEnd(client, kTicket);
         EXPECT_EQ(result.exitCode, 0u);
         EXPECT_EQ(result.messages, kDownloadFailedOnly);
-        ExpectStillAt6001(client);
+        ExpectNothingOf6003(client);
         EXPECT_FALSE(GameStartRecord(client, 1s).has_value());
     }
     ExpectPatchedTo6003AndStarted(client, RunToEnd(client, kTicket));

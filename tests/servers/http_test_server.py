@@ -8,7 +8,11 @@ Paths (after percent-decoding as UTF-8):
   /nolength/<file>             no Content-Length; the body ends when the connection closes
   /chunked/<file>              chunked transfer encoding, no Content-Length
   /slow/<key>/<file>           the body in 64 KiB pieces 25 ms apart until /release/<key>
-  /release/<key>               lets a slow body go at full speed
+  /release/<key>               lets a slow body go at full speed, and a held one go
+  /hold/<key>/<bytes>/<file>   a file of at most <bytes> as usual; a larger one announces its length
+                               and holds its body until /release/<key> (then sends it whole) or
+                               /drop/<key> (then closes the connection without it)
+  /drop/<key>                  ends the held bodies of <key> without sending them
   /drip/<ms>/<bytes>/<file>    the body in pieces of <bytes>, <ms> apart: slow but moving
   /stall/<bytes>/<file>        announces the full length, sends the first bytes, then nothing
                                until the client goes away
@@ -43,6 +47,7 @@ SLOW_PAUSE = 0.025
 HOLD_LIMIT = 600  # seconds a stalled connection is held at most
 RESET_DELAY = 1.0  # seconds between the last bytes and the reset
 released = set()
+dropped = set()
 released_lock = threading.Lock()
 hits = {}
 hits_lock = threading.Lock()
@@ -106,6 +111,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             with released_lock:
                 released.add(parts[1])
             return self.send_bytes(200, b"released", send_body)
+        if mode == "drop" and len(parts) == 2:
+            with released_lock:
+                dropped.add(parts[1])
+            return self.send_bytes(200, b"dropped", send_body)
+        if mode == "hold" and len(parts) >= 4:
+            return self.send_held(parts[1], int(parts[2]), self.local_file(parts[3:]), send_body)
         if mode == "hits" and len(parts) == 2:
             with hits_lock:
                 count = hits.get(parts[1], 0)
@@ -266,6 +277,36 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.wfile.flush()
                 if not fast:
                     time.sleep(SLOW_PAUSE)
+
+    def send_held(self, key, limit, full, send_body):
+        if full is None or os.path.getsize(full) <= limit:
+            return self.send_file(full, send_body)
+        self.send_response(200)
+        self.send_header("Content-Length", str(os.path.getsize(full)))
+        self.end_headers()
+        if not send_body:
+            return
+        self.wfile.flush()
+        self.close_connection = True
+        deadline = time.monotonic() + HOLD_LIMIT
+        while time.monotonic() < deadline:
+            with released_lock:
+                if key in dropped:
+                    return
+                if key in released:
+                    break
+            readable, _, _ = select.select([self.connection], [], [], 0.01)
+            if readable:
+                try:
+                    if not self.connection.recv(4096):
+                        return  # the client went away
+                except OSError:
+                    return
+        else:
+            return
+        with open(full, "rb") as f:
+            shutil.copyfileobj(f, self.wfile)
+        self.wfile.flush()
 
     def send_drip(self, pause_ms, piece_size, full, send_body):
         if full is None:

@@ -37,6 +37,7 @@ LRESULT CALLBACK FakePatchWindow::Procedure(HWND hwnd, UINT message, WPARAM wPar
         case WM_PATCH_CONNECT:
         case WM_PATCH_STEP:
         case WM_TRANSFER_NOTIFY:
+        case WM_APPLY_NOTIFY:
         case WM_GAME_EXECUTABLE:
         case WM_CLOSE:
         case WM_COMMAND:
@@ -64,6 +65,10 @@ void FakePatchWindow::Route(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_TRANSFER_NOTIFY:
             if (onTransfer) onTransfer(wParam);
             run_->OnTransferNotify(wParam, lParam);
+            break;
+        case WM_APPLY_NOTIFY:
+            run_->OnApplyNotify(wParam, lParam);
+            if (onApply) onApply(wParam);
             break;
         case WM_GAME_EXECUTABLE:
             run_->OnGameExecutable();

@@ -51,6 +51,8 @@ class FakePatchWindow : public PatchWindow {
     std::function<void()> onDeliver;
     // Runs before the run sees a transfer notification.
     std::function<void(WPARAM code)> onTransfer;
+    // Runs after the run has taken an applier's notification.
+    std::function<void(WPARAM code)> onApply;
     // Receives the messages the run does not take (a test's own probes).
     std::function<void(UINT message)> onOther;
 

@@ -8,6 +8,7 @@
 
 #include "framework/text.h"
 #include "launch/message_table.h"
+#include "workflow/archive_applier.h"
 #include "workflow/extract_pass.h"
 #include "tests/download/download_test_support.h"
 #include "tests/workflow/patch_run_fixture.h"
@@ -613,29 +614,6 @@ TEST_F(PatchRunFlowTest, CloseConfirmedDuringDownloadCancelsAndEndsWithoutTheGam
     EXPECT_FALSE(FileExists(Game(L"SORVANTA06002.zip")));
 }
 
-// "Yes" to the close question while the last archive is applied: the window closes once the
-// archive is complete, and the game does not start.
-TEST_F(PatchRunFlowTest, CloseConfirmedDuringExtractionEndsWithoutTheGame) {
-    PublishedSet set;
-    set.serverVersion = 6002;
-    set.archives[6002] = SmallArchive("2");
-    set.packageLines = "";
-    Publish(set);
-    bool pressed = false;
-    window_.onDeliver = [&] {
-        if (!pressed) window_.Press(kIdClose);
-        pressed = true;
-    };
-    StartRun();
-    ASSERT_TRUE(window_.RunUntilEnd());
-    EXPECT_TRUE(pressed);
-    EXPECT_EQ(window_.end, FakePatchWindow::End::kClosed);
-    EXPECT_TRUE(gameStarts_.empty());
-    // The archive was applied completely before the close took effect.
-    EXPECT_EQ(ReadFileBytes(Game(L"d.txt")), "d2");
-    EXPECT_FALSE(FileExists(Game(L"SORVANTA06002.zip")));
-}
-
 // "Yes" to the close question while the self-update unpacks the new patcher.
 TEST_F(PatchRunFlowTest, CloseConfirmedDuringSelfUpdateWaitsForItsEnd) {
     WriteFileBytes(Game(L"patcher.exe"), "old patcher");
@@ -655,6 +633,199 @@ TEST_F(PatchRunFlowTest, CloseConfirmedDuringSelfUpdateWaitsForItsEnd) {
     EXPECT_EQ(ReadFileBytes(Game(L"patcher.exe")), "new patcher");
     EXPECT_EQ(Stored(L"PatcherVersion"), 2u);
     EXPECT_TRUE(gameStarts_.empty());
+}
+
+// --- Applying while the next archive downloads -------------------------------------------------
+
+// The server holds the body of every file above this size until the case lets it go, so a case
+// decides what has arrived when.
+constexpr std::size_t kHeldAbove = 1 << 20;
+
+std::string DownloadLine(const std::string& archive) {
+    return "[" + archive + kTextDownloadingFileAfterName;
+}
+
+std::vector<ZipItem> ManyEntries(int count) {
+    std::vector<ZipItem> items;
+    for (int i = 0; i < count; ++i)
+        items.push_back(File("DATA/m" + std::to_string(i) + ".txt", "entry " + std::to_string(i)));
+    return items;
+}
+
+// Held back by the server: the run cannot have it before the case releases it.
+std::vector<ZipItem> HeldArchive() {
+    return {File("big.bin", PatternBytes(2 << 20, 4)), File("DATA/a.txt", "a3")};
+}
+
+class ApplyWhileDownloadingTest : public PatchRunTest {
+  protected:
+    void SetUp() override {
+        PatchRunTest::SetUp();
+        serverMode_ = "hold/" + name_ + "/" + std::to_string(kHeldAbove) + "/";
+    }
+    void TearDown() override {
+        HttpTestGet("drop/" + name_);
+        PatchRunTest::TearDown();
+    }
+    void Release() { ASSERT_TRUE(HttpTestGet("release/" + name_)); }
+    void Drop() { ASSERT_TRUE(HttpTestGet("drop/" + name_)); }
+
+    // Every file an archive writes (all of them below DATA) is either missing or whole, and no
+    // stage of an entry is left. (A cancelled transfer's stage beside the archive is its own.)
+    void ExpectNothingHalfWritten(const std::vector<ZipItem>& archive) {
+        for (const ZipItem& item : archive) {
+            const std::wstring path = Game(Widen(item.name));
+            if (FileExists(path)) EXPECT_EQ(ReadFileBytes(path), item.data) << item.name;
+        }
+        for (const auto& [name, size] : FolderListing(Game(L"DATA")))
+            EXPECT_EQ(name.find(L"~svt"), std::wstring::npos) << Narrow(name);
+    }
+
+    void ExpectNoArchiveAndNoVersion() {
+        EXPECT_EQ(Stored(L"VERSION"), 6001u);
+        EXPECT_FALSE(FileExists(Game(L"VERSION.CFG")));
+        EXPECT_FALSE(FileExists(Game(L"SORVANTA06002.zip")));
+        EXPECT_FALSE(FileExists(Game(L"SORVANTA06003.zip")));
+        // The later archive was not applied.
+        EXPECT_FALSE(FileExists(Game(L"big.bin")));
+        EXPECT_TRUE(gameStarts_.empty());
+    }
+};
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// The first archive is applied completely while the second is still on its way; the second is
+// applied after it, so a file both of them carry ends as the second has it.
+TEST_F(ApplyWhileDownloadingTest, ArrivedArchiveIsAppliedBeforeTheNextArrivesInPlanOrder) {
+    PublishedSet set;
+    set.serverVersion = 6003;
+    set.archives[6002] = SmallArchive("2");
+    set.archives[6003] = HeldArchive();
+    set.packageLines = "";
+    Publish(set);
+    std::string logAtFirstApplied;
+    window_.onApply = [&](WPARAM code) {
+        if (code != APPLY_DONE || !logAtFirstApplied.empty()) return;
+        logAtFirstApplied = LogText();
+        Release();
+    };
+    StartRun();
+    ASSERT_TRUE(RunUntilReady());
+
+    EXPECT_NE(logAtFirstApplied.find("applied SORVANTA06002.zip: complete"), std::string::npos)
+        << logAtFirstApplied;
+    EXPECT_EQ(Occurrences(logAtFirstApplied, "transfer done"), 1u) << logAtFirstApplied;
+    EXPECT_EQ(logAtFirstApplied.find("applied SORVANTA06003.zip"), std::string::npos);
+    EXPECT_EQ(logAtFirstApplied.find("version 6003 stored"), std::string::npos);
+    const std::string log = LogText();
+    EXPECT_LT(log.find("applied SORVANTA06002.zip: complete"),
+              log.find("applied SORVANTA06003.zip: complete"))
+        << log;
+
+    EXPECT_EQ(ReadFileBytes(Game(L"DATA\\a.txt")), "a3");
+    EXPECT_EQ(ReadFileBytes(Game(L"DATA\\b.txt")), "b2");
+    EXPECT_EQ(ReadFileBytes(Game(L"big.bin")), PatternBytes(2 << 20, 4));
+    EXPECT_EQ(Stored(L"VERSION"), 6003u);
+    EXPECT_FALSE(FileExists(Game(L"SORVANTA06002.zip")));
+    EXPECT_FALSE(FileExists(Game(L"SORVANTA06003.zip")));
+
+    // The texts tell which archive is applied, and then which one still downloads.
+    const auto& shown = window_.statuses;
+    const auto applyingFirst =
+        std::find(shown.begin(), shown.end(), ExtractionStatusLine("SORVANTA06002.zip"));
+    ASSERT_NE(applyingFirst, shown.end());
+    const auto downloadingSecond =
+        std::find(applyingFirst, shown.end(), DownloadLine("SORVANTA06003.zip"));
+    ASSERT_NE(downloadingSecond, shown.end());
+    EXPECT_NE(std::find(downloadingSecond, shown.end(), ExtractionStatusLine("SORVANTA06003.zip")),
+              shown.end());
+}
+
+struct OverlapFailureCase {
+    const char* name;
+    std::vector<ZipItem> first;  // SORVANTA06002.zip
+    // What happens to the held second archive once the first one's applying begins.
+    bool dropSecond;
+    int message;
+};
+void PrintTo(const OverlapFailureCase& c, std::ostream* os) { *os << c.name; }
+
+class OverlapFailureTest : public ApplyWhileDownloadingTest,
+                           public ::testing::WithParamInterface<OverlapFailureCase> {};
+
+ZipItem DamagedEntry() {
+    ZipItem damaged = File("DATA/d.txt", "d2");
+    damaged.claimedCrc = 0x12345678;
+    return damaged;
+}
+
+// One archive fails while the other is on the way: the run ends with the message of its cause,
+// no version is recorded, the later archive is neither kept nor applied.
+TEST_P(OverlapFailureTest, EndsWithItsMessageAndAppliesNothingLater) {
+    PublishedSet set;
+    set.serverVersion = 6003;
+    set.archives[6002] = GetParam().first;
+    set.archives[6003] = HeldArchive();
+    set.packageLines = "";
+    Publish(set);
+    bool dropped = false;
+    window_.onApply = [&](WPARAM code) {
+        if (code != APPLY_BEGIN || dropped || !GetParam().dropSecond) return;
+        dropped = true;
+        Drop();
+    };
+    StartRun();
+    ASSERT_TRUE(window_.RunUntilEnd());
+    EXPECT_EQ(window_.end, FakePatchWindow::End::kClosed);
+    ASSERT_EQ(window_.questions.size(), 1u);
+    EXPECT_EQ(window_.questions[0].text, Message(GetParam().message));
+    ExpectNoArchiveAndNoVersion();
+    ExpectNothingHalfWritten(GetParam().first);
+    EXPECT_EQ(ReadFileBytes(Game(L"DATA\\a.txt")).find("a3"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, OverlapFailureTest,
+    ::testing::Values(OverlapFailureCase{"DamagedArchiveWhileTheNextDownloads",
+                                         {File("DATA/a.txt", "a2"), DamagedEntry()},
+                                         false,
+                                         kMsgArchiveOpenFailed},
+                      OverlapFailureCase{"NextDownloadFailsWhileOneIsApplied", ManyEntries(600),
+                                         true, kMsgDownloadFailed}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// "Yes" to the close question while an archive is applied: the applier stops at an entry
+// boundary, the closing sequence runs after it, and nothing of the patch is kept as a version.
+TEST_F(ApplyWhileDownloadingTest, CloseConfirmedDuringExtractionEndsWithoutTheGame) {
+    const std::vector<ZipItem> first = ManyEntries(1500);
+    PublishedSet set;
+    set.serverVersion = 6003;
+    set.archives[6002] = first;
+    set.archives[6003] = HeldArchive();
+    set.packageLines = "";
+    Publish(set);
+    bool pressed = false;
+    window_.onApply = [&](WPARAM code) {
+        if (code != APPLY_BEGIN || pressed) return;
+        pressed = true;
+        run_->ConfirmClose();
+    };
+    StartRun();
+    ASSERT_TRUE(window_.RunUntilEnd());
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(window_.end, FakePatchWindow::End::kClosed);
+    EXPECT_EQ(window_.questions.size(), 1u);
+    ExpectNoArchiveAndNoVersion();
+    ExpectNothingHalfWritten(first);
+    const std::string log = LogText();
+    const std::size_t applied = log.find("applied SORVANTA06002.zip");
+    ASSERT_NE(applied, std::string::npos) << log;
+    EXPECT_LT(applied, log.find("closing without the game")) << log;
 }
 
 }  // namespace
