@@ -146,7 +146,9 @@ TEST_F(NativePublishTest, AnUnusableKeyWritesNothing) {
     };
     for (const bool earlierTree : {false, true}) {
         fs::remove_all(dir_ / "web");
-        if (earlierTree) ASSERT_EQ(Publish().code, 0);
+        if (earlierTree) {
+            ASSERT_EQ(Publish().code, 0);
+        }
         const std::string before = ReadFile(Served("Update.ini"));
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (earlierTree ? ", over a tree" : ", first publish"));

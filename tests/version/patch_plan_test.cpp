@@ -267,7 +267,9 @@ TEST_P(ClientAheadTest, IsToldApartFromABadManifest) {
     manager.ReadManifest();
 
     EXPECT_EQ(manager.clientAheadOfServer, GetParam().ahead);
-    if (GetParam().ahead) EXPECT_EQ(manager.clientVersion, GetParam().client);
+    if (GetParam().ahead) {
+        EXPECT_EQ(manager.clientVersion, GetParam().client);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -71,7 +71,9 @@ TEST_P(EarlyFetchTakingTest, RunAsksTheServerForEachFileOnce) {
             taking.sameServer ? RunHost() : HttpTestHost() + "/counted/" + key + "-other/" + name_);
         ASSERT_EQ(early->Started(), 1u);
         // Taken over after its end or while it comes: the run waits for it either way.
-        if (taking.sameServer) ASSERT_TRUE(WaitForFile(Game(L"Update.ini")));
+        if (taking.sameServer) {
+            ASSERT_TRUE(WaitForFile(Game(L"Update.ini")));
+        }
     }
     StartRun();
     ASSERT_TRUE(RunUntilReady());

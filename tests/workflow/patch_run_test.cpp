@@ -675,7 +675,9 @@ class ApplyWhileDownloadingTest : public PatchRunTest {
     void ExpectNothingHalfWritten(const std::vector<ZipItem>& archive) {
         for (const ZipItem& item : archive) {
             const std::wstring path = Game(Widen(item.name));
-            if (FileExists(path)) EXPECT_EQ(ReadFileBytes(path), item.data) << item.name;
+            if (FileExists(path)) {
+                EXPECT_EQ(ReadFileBytes(path), item.data) << item.name;
+            }
         }
         for (const auto& [name, size] : FolderListing(Game(L"DATA")))
             EXPECT_EQ(name.find(L"~svt"), std::wstring::npos) << Narrow(name);
