@@ -70,11 +70,15 @@ patcher=$!
 
 screenshot=$build/demo.png
 shot_taken=
+# An archive arrives under a stage file's name and is applied and deleted as soon as it is whole.
+downloading() { compgen -G "$client/SORVANTA*.zip" >/dev/null || compgen -G "$client/~svt*.tmp" >/dev/null; }
 for _ in $(seq 600); do
-    if [ -z "$shot_taken" ] && ls "$client"/SORVANTA*.zip >/dev/null 2>&1; then
-        sleep 0.5
+    if [ -z "$shot_taken" ] && downloading; then
         window=$(xdotool search --onlyvisible --name 'Sorvanta Patcher' 2>/dev/null | head -1) || true
-        import -display "$DISPLAY" -window "${window:-root}" "$screenshot" 2>/dev/null && shot_taken=1
+        if [ -n "$window" ]; then
+            sleep 0.3
+            import -display "$DISPLAY" -window "$window" "$screenshot" 2>/dev/null && shot_taken=1
+        fi
     fi
     kill -0 "$patcher" 2>/dev/null || break
     sleep 0.1
