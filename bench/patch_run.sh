@@ -251,9 +251,11 @@ check_patcher_result() {
         fail "the patcher fetched other archives than ${ARCHIVES[*]}: $(tr '\n' ' ' <<<"$fetched")"
 }
 
-# Sets SECONDS_TAKEN to the time curl and unzip take for the same archives.
-run_baseline() {
-    local client=$WORK/client-native downloads=$WORK/downloads t0 t1 archive args=()
+# Sets SECONDS_TAKEN to the time curl and unzip take for the same archives, or with "downloads"
+# to curl's time alone (unzip then runs untimed, so that the client holds the result the
+# patcher's is compared with).
+run_natively() {
+    local timed=${1:-all} client=$WORK/client-native downloads=$WORK/downloads t0 t1 archive args=()
     install_client "$client"
     rm -rf "$downloads" && mkdir "$downloads"
     for archive in "${ARCHIVES[@]}"; do
@@ -261,28 +263,11 @@ run_baseline() {
     done
     t0=$(now)
     curl -s -f "${args[@]}" || fail "curl could not fetch the archives"
+    [ "$timed" = downloads ] && t1=$(now)
     for archive in "${ARCHIVES[@]}"; do
         unzip -o -q "$downloads/$archive" -d "$client" || fail "unzip failed on $archive"
     done
-    t1=$(now)
-    SECONDS_TAKEN=$(elapsed "$t0" "$t1")
-}
-
-# Sets SECONDS_TAKEN to the time curl alone takes for the archives; then unzips them, untimed,
-# into the client the patcher's result is compared with.
-run_downloads_alone() {
-    local client=$WORK/client-native downloads=$WORK/downloads t0 t1 archive args=()
-    install_client "$client"
-    rm -rf "$downloads" && mkdir "$downloads"
-    for archive in "${ARCHIVES[@]}"; do
-        args+=(-o "$downloads/$archive" "http://127.0.0.1:$PORT/svtpatch/sorvanta/$archive")
-    done
-    t0=$(now)
-    curl -s -f "${args[@]}" || fail "curl could not fetch the archives"
-    t1=$(now)
-    for archive in "${ARCHIVES[@]}"; do
-        unzip -o -q "$downloads/$archive" -d "$client" || fail "unzip failed on $archive"
-    done
+    [ "$timed" = downloads ] || t1=$(now)
     SECONDS_TAKEN=$(elapsed "$t0" "$t1")
 }
 
@@ -318,7 +303,7 @@ run_full_case() {
         compare_results
     }
     for round in $(seq "$ROUNDS"); do
-        run_baseline
+        run_natively
         native_times+=("$SECONDS_TAKEN")
         if [ $((round % 2)) -eq 1 ]; then
             run_keyless
@@ -375,7 +360,7 @@ run_limited_case() {
     echo "limit_rate $rate;" >"$WORK/limit_rate.conf"
     PATCH_SERVER_EXTRA=$WORK/limit_rate.conf start_server
     for round in $(seq "$ROUNDS"); do
-        run_downloads_alone
+        run_natively downloads
         limited_curl+=("$SECONDS_TAKEN")
         run_patcher "$TICKET"
         limited_patcher+=("$SECONDS_TAKEN")
