@@ -1,7 +1,5 @@
 #include "archive/entry_output.h"
 
-#include <limits>
-
 namespace svt {
 
 EntryOutput::EntryOutput(std::wstring target) : target_(std::move(target)) {
@@ -22,23 +20,8 @@ EntryOutput::~EntryOutput() {
 bool EntryOutput::ok() const { return inPlace_ || (staged_ && staged_->ok()); }
 
 bool EntryOutput::Write(const void* data, std::size_t size) {
-    return staged_ ? staged_->Write(data, size) : WriteInPlace(data, size);
-}
-
-bool EntryOutput::WriteInPlace(const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const DWORD chunk = static_cast<DWORD>(
-            size < std::numeric_limits<DWORD>::max() ? size : std::numeric_limits<DWORD>::max());
-        DWORD written = 0;
-        if (!inPlace_ || !WriteFile(inPlace_.get(), bytes, chunk, &written, nullptr) ||
-            written == 0) {
-            return false;
-        }
-        bytes += written;
-        size -= written;
-    }
-    return true;
+    if (staged_) return staged_->Write(data, size);
+    return size == 0 || (inPlace_ && WriteWhole(inPlace_.get(), data, size));
 }
 
 bool EntryOutput::Commit(const FILETIME* modified) {

@@ -35,8 +35,6 @@ class EntryOutput {
     bool Commit(const FILETIME* modified);
 
   private:
-    bool WriteInPlace(const void* data, std::size_t size);
-
     std::wstring target_;
     FileHandle inPlace_;
     std::optional<StagedFile> staged_;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "download/download_manager.h"
+#include "bench/transfer_bench_support.h"
 #include "download/transfer_notify.h"
 #include "framework/text.h"
 
@@ -26,28 +27,6 @@ LARGE_INTEGER Now() {
     return now;
 }
 
-HWND CreateMessageWindow() {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"SvtBenchHttp";
-    RegisterClassW(&windowClass);
-    return CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                           windowClass.hInstance, nullptr);
-}
-
-// The code that ended the transfer.
-WPARAM AwaitEnd() {
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (message.message != svt::WM_TRANSFER_NOTIFY) continue;
-        if (message.wParam == svt::TRANSFER_DONE || message.wParam == svt::TRANSFER_CANCELLED ||
-            message.wParam == svt::TRANSFER_FAILED)
-            return message.wParam;
-    }
-    return svt::TRANSFER_FAILED;
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -62,7 +41,7 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> names;
     for (int i = 3; i < argc; ++i) names.push_back(svt::Narrow(argv[i]));
 
-    const HWND window = CreateMessageWindow();
+    const HWND window = svt::bench::CreateMessageWindow();
     svt::DownloadManager manager;
     manager.SetUpStartState(window, svt::Narrow(argv[1]));
     if (!window || !manager.SwitchProtocol()) return 1;
@@ -71,7 +50,7 @@ int wmain(int argc, wchar_t** argv) {
     const LARGE_INTEGER asyncStart = Now();
     for (const std::string& name : names) {
         if (!manager.Download(name, name, true)) return 3;
-        if (AwaitEnd() != svt::TRANSFER_DONE) return 4;
+        if (svt::bench::AwaitTransferEnd() != svt::TRANSFER_DONE) return 4;
     }
     const LARGE_INTEGER asyncEnd = Now();
 

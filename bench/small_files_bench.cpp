@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "download/download_manager.h"
+#include "bench/transfer_bench_support.h"
 #include "download/transfer_notify.h"
 #include "framework/text.h"
 
@@ -30,27 +31,6 @@ LARGE_INTEGER Now() {
     return now;
 }
 
-HWND CreateMessageWindow() {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"SvtBenchSmall";
-    RegisterClassW(&windowClass);
-    return CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                           windowClass.hInstance, nullptr);
-}
-
-WPARAM AwaitEnd() {
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (message.message != svt::WM_TRANSFER_NOTIFY) continue;
-        if (message.wParam == svt::TRANSFER_DONE || message.wParam == svt::TRANSFER_CANCELLED ||
-            message.wParam == svt::TRANSFER_FAILED || message.wParam == svt::TRANSFER_NOT_STARTED)
-            return message.wParam;
-    }
-    return svt::TRANSFER_FAILED;
-}
-
 std::string NameOf(int i) {
     char name[64];
     std::snprintf(name, sizeof name, "package/small/f%05d.bin", i);
@@ -66,7 +46,7 @@ bool FetchAll(svt::DownloadManager& manager, int count, bool querySizes) {
         svt::UpdateFileInfo item;
         if (querySizes && manager.QueryFileSize(name, local, &item) == 0) return false;
         if (!manager.Download(name, local, true)) return false;
-        if (AwaitEnd() != svt::TRANSFER_DONE) return false;
+        if (svt::bench::AwaitTransferEnd() != svt::TRANSFER_DONE) return false;
     }
     return true;
 }
@@ -81,7 +61,7 @@ bool FetchBatch(svt::DownloadManager& manager, int count) {
     }
     if (!manager.StartBatch(files)) return false;
     for (int i = 0; i < count; ++i)
-        if (AwaitEnd() != svt::TRANSFER_DONE) return false;
+        if (svt::bench::AwaitTransferEnd() != svt::TRANSFER_DONE) return false;
     return true;
 }
 
@@ -95,7 +75,7 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring out = argv[2];
     const int count = std::atoi(svt::Narrow(argv[3]).c_str());
     CreateDirectoryW(out.c_str(), nullptr);
-    const HWND window = CreateMessageWindow();
+    const HWND window = svt::bench::CreateMessageWindow();
     svt::DownloadManager manager;
     manager.SetUpStartState(window, svt::Narrow(argv[1]));
     if (!window || !manager.SwitchProtocol()) return 1;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "download/download_manager.h"
+#include "bench/transfer_bench_support.h"
 #include "download/transfer_notify.h"
 #include "framework/text.h"
 #include "signing/sha256.h"
@@ -26,27 +27,6 @@ double Now() {
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&counter);
     return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-HWND CreateMessageWindow() {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"SvtBenchTransferHashing";
-    RegisterClassW(&windowClass);
-    return CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                           windowClass.hInstance, nullptr);
-}
-
-bool AwaitDone() {
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (message.message != svt::WM_TRANSFER_NOTIFY) continue;
-        if (message.wParam == svt::TRANSFER_DONE) return true;
-        if (message.wParam == svt::TRANSFER_CANCELLED || message.wParam == svt::TRANSFER_FAILED)
-            return false;
-    }
-    return false;
 }
 
 // The baseline: every written piece hashed on the worker before it reads the next bytes.
@@ -72,7 +52,9 @@ std::optional<double> FetchAll(svt::DownloadManager& manager, const std::vector<
         auto digest = std::make_shared<svt::TransferDigest>();
         if (way == Way::kOnTheWorker) observer = worker;
         if (way == Way::kHashingThread) observer = digest;
-        if (!manager.DownloadObserved(name, name, observer) || !AwaitDone()) return std::nullopt;
+        if (!manager.DownloadObserved(name, name, observer) ||
+            svt::bench::AwaitTransferEnd() != svt::TRANSFER_DONE)
+            return std::nullopt;
         if (way == Way::kOnTheWorker && !worker->Finish()) return std::nullopt;
         if (way == Way::kHashingThread && !digest->Finish()) return std::nullopt;
     }
@@ -98,7 +80,7 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> names;
     for (int i = 4; i < argc; ++i) names.push_back(svt::Narrow(argv[i]));
 
-    const HWND window = CreateMessageWindow();
+    const HWND window = svt::bench::CreateMessageWindow();
     svt::DownloadManager manager;
     manager.SetUpStartState(window, svt::Narrow(argv[1]));
     if (!window || !manager.SwitchProtocol()) return 1;

@@ -38,19 +38,21 @@ StagedFile::~StagedFile() {
     if (!committed_ && !stage_.empty()) DeleteFileW(stage_.c_str());
 }
 
-bool StagedFile::Write(const void* data, std::size_t size) {
+bool WriteWhole(HANDLE file, const void* data, std::size_t size) {
     const auto* bytes = static_cast<const char*>(data);
     while (size > 0) {
         const DWORD chunk = static_cast<DWORD>(
             size < std::numeric_limits<DWORD>::max() ? size : std::numeric_limits<DWORD>::max());
         DWORD written = 0;
-        if (!file_ || !WriteFile(file_.get(), bytes, chunk, &written, nullptr) || written == 0) {
-            return false;
-        }
+        if (!WriteFile(file, bytes, chunk, &written, nullptr) || written == 0) return false;
         bytes += written;
         size -= written;
     }
     return true;
+}
+
+bool StagedFile::Write(const void* data, std::size_t size) {
+    return size == 0 || (file_ && WriteWhole(file_.get(), data, size));
 }
 
 bool StagedFile::Commit(const FILETIME* modified) {

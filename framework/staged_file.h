@@ -11,6 +11,10 @@
 
 namespace svt {
 
+// Writes all `size` bytes to an open file, however many calls that takes; false when a write
+// fails or writes nothing.
+bool WriteWhole(HANDLE file, const void* data, std::size_t size);
+
 class StagedFile {
   public:
     // Creates a fresh stage file in the target's folder (which must exist).
