@@ -33,7 +33,7 @@ EntryResult ExtractPlannedEntry(ZipReader& reader, std::size_t index, const Plan
         return {IsOutOfSpaceError(GetLastError()) ? EntryWrite::kOutOfSpace : EntryWrite::kFailed,
                 planned.size};
     }
-    return {reader.ExtractToFile(index, planned.target, giveUp), planned.size};
+    return {reader.ExtractToFile(index, planned.target, giveUp, root), planned.size};
 }
 
 }  // namespace svt

@@ -30,7 +30,8 @@ struct EntryResult {
     std::uint64_t size = 0;
 };
 
-// Writes the entry `index` as planned: makes its folders and streams it to its target.
+// Writes the entry `index` as planned: makes its folders and streams it to its target; a stage
+// for an existing target is made in `root`.
 EntryResult ExtractPlannedEntry(ZipReader& reader, std::size_t index, const PlannedEntry& planned,
                                 const std::wstring& root, SharedFolders& folders,
                                 const GiveUp& giveUp = {});

@@ -2,13 +2,14 @@
 
 namespace svt {
 
-EntryOutput::EntryOutput(std::wstring target) : target_(std::move(target)) {
+EntryOutput::EntryOutput(std::wstring target, const std::wstring& stageFolder)
+    : target_(std::move(target)) {
     inPlace_.reset(CreateFileW(target_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (inPlace_) return;
     // Anything else than a plain "it exists" (a folder, a name the volume refuses, a full volume)
     // goes the staged way, which reports it as it always did.
-    staged_.emplace(target_);
+    staged_.emplace(target_, stageFolder);
 }
 
 EntryOutput::~EntryOutput() {

@@ -2,8 +2,10 @@
 //
 // A file that does not exist yet is written in place and removed again if the entry fails its
 // check: nothing good can be lost, and it saves the stage file's create and move, the dearest
-// calls per file under Wine. An existing file is written to a stage beside it and replaced only
-// once the whole entry checked out.
+// calls per file under Wine. An existing file is written to a stage file and replaced only once
+// the whole entry checked out. The stage goes into a folder the caller chooses (the unpacking
+// root): Wine looks up a name that does not exist yet by reading its whole folder, which in a
+// folder of a few hundred files cost more than writing the file.
 #pragma once
 
 #include <windows.h>
@@ -19,9 +21,9 @@ namespace svt {
 
 class EntryOutput {
   public:
-    // Opens the target itself when nothing stands at its path, otherwise a stage file beside it.
-    // The target's folder must exist.
-    explicit EntryOutput(std::wstring target);
+    // Opens the target itself when nothing stands at its path, otherwise a stage file in
+    // `stageFolder` (the target's own folder when empty). The target's folder must exist.
+    EntryOutput(std::wstring target, const std::wstring& stageFolder);
     // An output that was not committed leaves nothing behind: a new target is removed, a stage
     // is removed and the existing target stays as it was.
     ~EntryOutput();

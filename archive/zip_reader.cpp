@@ -195,7 +195,7 @@ std::optional<ZipEntry> ZipReader::ReadEntry() {
 }
 
 EntryWrite ZipReader::ExtractToFile(std::size_t index, const std::wstring& target,
-                                    const GiveUp& giveUp) {
+                                    const GiveUp& giveUp, const std::wstring& stageFolder) {
     constexpr EntryWrite kFailed = EntryWrite::kFailed;
     const std::optional<ZipEntry> entry = Stat(index);
     if (!GoTo(index)) return kFailed;
@@ -204,7 +204,7 @@ EntryWrite ZipReader::ExtractToFile(std::size_t index, const std::wstring& targe
 
     OpenEntry reading(zip_.get());
     if (!reading.ok()) return kFailed;
-    EntryOutput out(target);
+    EntryOutput out(target, stageFolder);
     if (!out.ok()) return WriteFailure();
 
     if (buffer_.empty()) buffer_.resize(kCopyBufferSize);

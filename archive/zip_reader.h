@@ -73,11 +73,12 @@ class ZipReader {
 
     // Streams the entry into `target` (whose folder must exist). A new file is written in place
     // and removed again unless the CRC-32 and the size come out right; an existing one is
-    // replaced by a stage file only after they did. The file gets the entry's modification time.
+    // replaced by a stage file (made in `stageFolder`, by default beside the target) only after
+    // they did. The file gets the entry's modification time.
     // With the target as it was: kOutOfSpace when the volume is full, kFailed for a directory, an
     // unsupported or damaged entry, another failed write, or when `giveUp` said so.
     EntryWrite ExtractToFile(std::size_t index, const std::wstring& target,
-                             const GiveUp& giveUp = {});
+                             const GiveUp& giveUp = {}, const std::wstring& stageFolder = {});
 
   private:
     bool GoTo(std::size_t index);

@@ -1,7 +1,9 @@
 #include "framework/staged_file.h"
 
 #include <atomic>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace svt {
 
@@ -19,15 +21,15 @@ std::wstring StageName(const std::wstring& folder, unsigned serial) {
 
 }  // namespace
 
-StagedFile::StagedFile(std::wstring target) : target_(std::move(target)) {
+StagedFile::StagedFile(std::wstring target, std::wstring stageFolder) : target_(std::move(target)) {
     static std::atomic<unsigned> serial{0};
-    const std::wstring folder = FolderOf(target_);
+    const std::wstring folder = stageFolder.empty() ? FolderOf(target_) : std::move(stageFolder);
     // A name left behind by an earlier, interrupted run is skipped, never reused.
     for (int attempt = 0; attempt < 64 && !file_; ++attempt) {
         stage_ = StageName(folder, serial++);
-        file_.reset(CreateFileW(stage_.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
-                                nullptr));
+        file_.reset(CreateFileW(stage_.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
         if (!file_ && GetLastError() != ERROR_FILE_EXISTS) break;
     }
     if (!file_) stage_.clear();
@@ -58,10 +60,42 @@ bool StagedFile::Write(const void* data, std::size_t size) {
 bool StagedFile::Commit(const FILETIME* modified) {
     if (!file_) return false;
     if (modified && !SetFileTime(file_.get(), nullptr, modified, modified)) return false;
-    file_.reset();
-    if (!ReplaceTarget()) return false;
+    if (!ReplaceTarget() &&
+        (GetLastError() != ERROR_NOT_SAME_DEVICE || !CommitBesideTarget(modified)))
+        return false;
     committed_ = true;
     return true;
+}
+
+// A stage in another folder than its target's may be on another volume (a folder below may be a
+// mount point), where no rename reaches: its bytes go through a stage beside the target.
+bool StagedFile::CommitBesideTarget(const FILETIME* modified) {
+    DWORD error = 0;
+    {
+        StagedFile beside(target_);
+        if (beside.ok() && CopyStageTo(beside) && beside.Commit(modified)) {
+            file_.reset();
+            DeleteFileW(stage_.c_str());
+            return true;
+        }
+        error = GetLastError();
+    }
+    SetLastError(error);  // a full volume is told by it; removing the second stage may change it
+    return false;
+}
+
+bool StagedFile::CopyStageTo(StagedFile& other) {
+    if (SetFilePointer(file_.get(), 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
+        return false;
+    std::vector<char> buffer(256 * 1024);
+    for (;;) {
+        DWORD read = 0;
+        if (!ReadFile(file_.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read,
+                      nullptr))
+            return false;
+        if (read == 0) return true;
+        if (!other.Write(buffer.data(), read)) return false;
+    }
 }
 
 bool StagedFile::ReplaceTarget() {
@@ -73,9 +107,27 @@ bool StagedFile::ReplaceTarget() {
         const DWORD writable = attributes & ~FILE_ATTRIBUTE_READONLY;
         SetFileAttributesW(target_.c_str(), writable ? writable : FILE_ATTRIBUTE_NORMAL);
     }
-    if (MoveFileExW(stage_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    if (RenameOverTarget()) return true;
+    const DWORD error = GetLastError();
     if (readOnly) SetFileAttributesW(target_.c_str(), attributes);
+    SetLastError(error);
     return false;
+}
+
+// Renames the still open stage: no second open of it by name, as moving it by name would take.
+bool StagedFile::RenameOverTarget() {
+    const std::size_t nameBytes = target_.size() * sizeof(wchar_t);
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = TRUE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(nameBytes);
+    std::memcpy(info->FileName, target_.c_str(), nameBytes);
+    if (!SetFileInformationByHandle(file_.get(), FileRenameInfo, info,
+                                    static_cast<DWORD>(buffer.size())))
+        return false;
+    file_.reset();
+    return true;
 }
 
 }  // namespace svt

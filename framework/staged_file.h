@@ -17,8 +17,10 @@ bool WriteWhole(HANDLE file, const void* data, std::size_t size);
 
 class StagedFile {
   public:
-    // Creates a fresh stage file in the target's folder (which must exist).
-    explicit StagedFile(std::wstring target);
+    // Creates a fresh stage file in `stageFolder`, by default the target's folder (which must
+    // exist). Where another folder turns out to be on another volume than the target, the commit
+    // copies the stage beside the target first.
+    explicit StagedFile(std::wstring target, std::wstring stageFolder = {});
     // A stage that was not committed is removed; the target stays as it was.
     ~StagedFile();
     StagedFile(const StagedFile&) = delete;
@@ -37,6 +39,9 @@ class StagedFile {
 
   private:
     bool ReplaceTarget();
+    bool RenameOverTarget();
+    bool CommitBesideTarget(const FILETIME* modified);
+    bool CopyStageTo(StagedFile& other);
 
     std::wstring target_;
     std::wstring stage_;
