@@ -1,8 +1,8 @@
 // Removing the stage files that a killed patcher left behind.
 //
-// StagedFile writes each file beside its target as "~svt<process id>-<serial>.tmp" and moves it
-// over the target once complete. A process killed meanwhile leaves the stage file for ever, in
-// whatever folder of the game it was writing to.
+// StagedFile writes each file as "~svt<process id>-<serial>.tmp" beside its target (an unpack: in
+// the game folder) and moves it over the target once complete. A process killed meanwhile leaves
+// the stage file for ever, in whatever folder of the game it was writing to.
 #pragma once
 
 #include <cstddef>

@@ -150,14 +150,41 @@ void CSvtPatcherDlg::LookOfTexts() {
 
 void CSvtPatcherDlg::ShowTexts(const DisplayTexts& texts) {
     texts_ = {texts.percent, texts.status, texts.counter, texts.timeLabel, texts.timeText};
-    UpdateData(true);
+    textsPending_ = true;
+    PaintWhenPaced();
 }
 
 void CSvtPatcherDlg::ShowBar(int id, const BarState& bar) {
-    CMyProgressCtrl& control = Bar(id);
-    control.lower = bar.lower;
-    control.upper = bar.upper;
-    control.SetPos(bar.position);
+    const std::size_t i = id == kIdFileBar ? 0 : 1;
+    pendingBars_[i] = bar;
+    PaintWhenPaced();
+}
+
+void CSvtPatcherDlg::PaintWhenPaced() {
+    const PaintPacer::Decision decision = pacer_.Changed(GetTickCount());
+    if (decision.action == PaintPacer::Action::kPaintNow) {
+        PaintPending();
+    } else if (decision.action == PaintPacer::Action::kStartTimer &&
+               !SetTimer(Hwnd(), kPaintTimer, decision.delay, nullptr)) {
+        PaintPending();  // no timer: the change must not wait for the next one
+    }
+}
+
+void CSvtPatcherDlg::PaintPending() {
+    KillTimer(Hwnd(), kPaintTimer);
+    pacer_.Painted(GetTickCount());
+    if (textsPending_) {
+        textsPending_ = false;
+        UpdateData(true);
+    }
+    for (std::size_t i = 0; i < bars_.size(); ++i) {
+        if (!pendingBars_[i]) continue;
+        const BarState bar = *pendingBars_[i];
+        pendingBars_[i].reset();
+        bars_[i].lower = bar.lower;
+        bars_[i].upper = bar.upper;
+        bars_[i].SetPos(bar.position);
+    }
 }
 
 void CSvtPatcherDlg::ShowNoticePage(const ServerAddress& patchServer) {
@@ -326,6 +353,7 @@ void CSvtPatcherDlg::MakeLayered() {
 
 // The bars' colours, then position 0 within 0 to 100.
 void CSvtPatcherDlg::ColourProgressBars() {
+    PaintPending();  // what the run showed so far; the colours' reset below comes after it
     constexpr COLORREF kBarBackground = 0x00282722;
     const std::array<COLORREF, 2> colours = {0x00B9A100, 0x00797979};
     for (size_t i = 0; i < bars_.size(); ++i) {
@@ -366,6 +394,11 @@ bool CSvtPatcherDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, L
             result = 1;
             return true;
         }
+        case WM_TIMER:
+            if (wParam != kPaintTimer) return false;
+            PaintPending();
+            result = 0;
+            return true;
         case WM_PATCH_CONNECT:
             run_.OnConnect();
             return true;

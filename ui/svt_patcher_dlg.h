@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "framework/dialog.h"
 #include "framework/gdi.h"
@@ -19,6 +20,7 @@
 #include "ui/button_hover.h"
 #include "ui/notice_pane.h"
 #include "ui/option_pop_wnd.h"
+#include "ui/paint_pacer.h"
 #include "ui/window_drag.h"
 #include "ui/window_picture.h"
 #include "workflow/patch_run.h"
@@ -59,6 +61,9 @@ class CSvtPatcherDlg : public Dialog, private PatchWindow {
     void ExitNow(int code) override;
     void FinishClose() override;
 
+    // Texts and bars reach their controls at the pace of the screen (see PaintPacer).
+    void PaintWhenPaced();
+    void PaintPending();
     void LookOfTexts();
     CMyProgressCtrl& Bar(int id) { return id == kIdFileBar ? bars_[0] : bars_[1]; }
 
@@ -86,6 +91,11 @@ class CSvtPatcherDlg : public Dialog, private PatchWindow {
     std::array<std::string, 5> texts_;
     std::array<CSkinStatic, 5> statics_;
     std::array<CMyProgressCtrl, 2> bars_;  // file bar 1020, overall bar 1021
+    static constexpr UINT_PTR kPaintTimer = 1;
+    static constexpr DWORD kFramePeriodMs = 40;
+    PaintPacer pacer_{kFramePeriodMs};
+    bool textsPending_ = false;
+    std::array<std::optional<BarState>, 2> pendingBars_;
 
     // In the order the hover visits them: 1003, 1002, 1012, 1004, 1006, 1005, 1007, 1008, 1009,
     // 1001, 1011.
