@@ -3,10 +3,11 @@
 namespace svt {
 
 PaintPacer::Decision PaintPacer::Changed(DWORD now) {
-    if (timerStarted_) return {Action::kWait};
     // Unsigned differences stay right when the tick count wraps.
     const DWORD since = now - lastPaint_;
+    // A timer comes only when the queue is empty: a stream of changes must not wait for it.
     if (!paintedOnce_ || since >= framePeriod_) return {Action::kPaintNow};
+    if (timerStarted_) return {Action::kWait};
     timerStarted_ = true;
     return {Action::kStartTimer, framePeriod_ - since};
 }

@@ -3,8 +3,8 @@
 // The run reports progress far more often than a screen can show it (a transfer after every
 // read, thousands of times a second on a fast line), and under Wine each paint of a child of the
 // layered main window costs the window thread a copy of the picture to the X server. The window
-// paints at once when its last paint is at least a frame ago; otherwise once, a frame after the
-// last paint, with the newest texts and bars.
+// paints at once when its last paint is at least a frame ago; otherwise a timer paints the newest
+// texts and bars a frame after the last paint (or the next change does, should the timer be late).
 #pragma once
 
 #include <windows.h>

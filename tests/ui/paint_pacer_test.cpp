@@ -49,6 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {1039, Action::kWait, 0, 1040},
                    // The timer painted the newest state; the next frame starts from there.
                    {1050, Action::kStartTimer, 30, std::nullopt}}},
+        PacerCase{"AStreamOfChangesDoesNotWaitForALateTimer",
+                  {{1000, Action::kPaintNow, 0, 1000},
+                   {1010, Action::kStartTimer, 30, std::nullopt},
+                   {1060, Action::kPaintNow, 0, 1060},
+                   {1070, Action::kStartTimer, 30, std::nullopt}}},
         PacerCase{"AChangeAFrameLaterPaintsAtOnce",
                   {{1000, Action::kPaintNow, 0, 1000},
                    {1040, Action::kPaintNow, 0, 1040},
