@@ -61,8 +61,9 @@ void FileCheck::RunFileCheck() {
                 run_.log.Line("file check: skipped " + name + ": not a file name");
             for (const PackageEntry& entry : list.entries) {
                 const std::string local = entry.path.Utf8();
+                const std::optional<LocalItem> item = LocalItemAt(local);
                 // No download can replace a folder: the list is wrong, not the client.
-                if (FolderExists(local)) {
+                if (item && item->folder) {
                     run_.log.Line("file check: skipped " + entry.name + ": a folder");
                     continue;
                 }
@@ -72,7 +73,7 @@ void FileCheck::RunFileCheck() {
                     MakeEmptyFile(local);
                     continue;
                 }
-                const bool intact = LocalFileSize("\\" + local) == entry.size ||
+                const bool intact = (item ? item->sizeLow : 0u) == entry.size ||
                                     entry.name.find("Config.ini") != std::string::npos;
                 if (intact) continue;
                 repairList_.push_back(entry);

@@ -17,13 +17,12 @@ std::optional<std::uint64_t> FreeBytesOfFolder(const std::string& folder) {
     return available.QuadPart;
 }
 
-std::uint32_t LocalFileSize(const std::string& name) {
+std::optional<LocalItem> LocalItemAt(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(Widen(CurrentDirectory() + name).c_str(), GetFileExInfoStandard,
-                              &data))
-        return 0;
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return 0;
-    return data.nFileSizeLow;
+    if (!GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data))
+        return std::nullopt;
+    const bool folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return LocalItem{folder, folder ? 0u : data.nFileSizeLow};
 }
 
 void PrepareLocalPath(const std::string& localPath) {
@@ -52,11 +51,6 @@ bool MakeEmptyFile(const std::string& localPath) {
 
 bool FileExists(const std::string& path) {
     return GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-bool FolderExists(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 }  // namespace svt

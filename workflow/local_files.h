@@ -14,9 +14,13 @@ std::string CurrentDirectory();
 // Bytes available to the user on the volume of `folder` (the current one when empty).
 std::optional<std::uint64_t> FreeBytesOfFolder(const std::string& folder);
 
-// Size of the file at current directory + name (name appended as it stands, e.g. "\DATA\x");
-// the low 32 bits, 0 when the file cannot be examined.
-std::uint32_t LocalFileSize(const std::string& name);
+// What stands at a path below the current directory, asked in one query: whether it is a folder,
+// and the low 32 bits of its size. Nothing when it cannot be examined (it does not exist).
+struct LocalItem {
+    bool folder = false;
+    std::uint32_t sizeLow = 0;
+};
+std::optional<LocalItem> LocalItemAt(const std::string& path);
 
 // Makes a download's local path writable: creates the folders of a path with "/" or "\"
 // separators below the current directory, and clears a read-only attribute on the file.
@@ -27,8 +31,5 @@ void PrepareLocalPath(const std::string& localPath);
 bool MakeEmptyFile(const std::string& localPath);
 
 bool FileExists(const std::string& path);
-
-// Whether a folder stands at `path`.
-bool FolderExists(const std::string& path);
 
 }  // namespace svt
