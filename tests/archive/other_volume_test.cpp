@@ -19,16 +19,8 @@ namespace {
 using test::File;
 
 std::set<std::wstring> Names(const std::wstring& folder) {
-    std::set<std::wstring> names;
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::wstring name = data.cFileName;
-        if (name != L"." && name != L"..") names.insert(name);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-    return names;
+    const std::vector<std::wstring> names = test::FolderEntries(folder);
+    return {names.begin(), names.end()};
 }
 
 class OtherVolumeTest : public ::testing::Test {

@@ -56,20 +56,6 @@ inline LPARAM ExpectWellFormed(const std::vector<Notice>& notices, std::size_t c
     return sum;
 }
 
-// The names in a folder, without "." and "..".
-inline std::vector<std::wstring> FolderEntries(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW data;
-    const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::wstring name = data.cFileName;
-        if (name != L"." && name != L"..") names.push_back(name);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-    return names;
-}
-
 // Waits until the folder holds exactly these names (in any order): a worker that ends after its
 // transfer was cancelled removes its temporary file last. The bound only keeps a broken build
 // from hanging; false when it is reached.

@@ -32,6 +32,8 @@ void WriteFileBytes(const std::wstring& path, const std::string& bytes);
 std::string ReadFileBytes(const std::wstring& path);  // empty when missing
 bool FileExists(const std::wstring& path);
 void RemoveTree(const std::wstring& path);
+// The names in a folder, without "." and "..", in the order the folder lists them.
+std::vector<std::wstring> FolderEntries(const std::wstring& folder);
 
 // A child process started with a command line; killed if still running at destruction.
 class ChildProcess {

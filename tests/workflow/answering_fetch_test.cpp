@@ -36,18 +36,7 @@ class AnsweringFetchTest : public PatchRunTest {
     }
 
     // Every name in the game folder: a stalled fetch must leave none.
-    std::vector<std::wstring> GameFolderNames() const {
-        std::vector<std::wstring> names;
-        WIN32_FIND_DATAW data;
-        const HANDLE find = FindFirstFileW(Game(L"*").c_str(), &data);
-        if (find == INVALID_HANDLE_VALUE) return names;
-        do {
-            const std::wstring name = data.cFileName;
-            if (name != L"." && name != L"..") names.push_back(name);
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-        return names;
-    }
+    std::vector<std::wstring> GameFolderNames() const { return test::FolderEntries(game_.path()); }
 
     bool answeredDuringFetch_ = false;
     std::function<void()> onProbeDuringFetch_;
