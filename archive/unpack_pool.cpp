@@ -84,6 +84,12 @@ class WorkQueue {
         return !out.empty();
     }
 
+    // Moves the entries finished so far to `out` without waiting.
+    void TakeResults(std::deque<EntryResult>& out) {
+        const std::lock_guard<SlimMutex> lock(mutex_);
+        out.swap(results_);
+    }
+
     ArchiveResult Outcome(bool complete) const {
         const std::lock_guard<SlimMutex> lock(mutex_);
         if (outOfSpace_) return ArchiveResult::kOutOfSpace;
@@ -117,11 +123,13 @@ class WorkQueue {
     bool stopped_ = false;
 };
 
+// Takes entries from the queue and writes them until none is left to begin. `giveUp` is asked
+// between an entry's pieces and after an entry that was not written.
 void Work(WorkQueue& queue, const std::wstring& archivePath, const ZipReader& opened,
-          const std::vector<PlannedEntry>& plan, const std::wstring& root, SharedFolders& folders) {
+          const std::vector<PlannedEntry>& plan, const std::wstring& root, SharedFolders& folders,
+          const GiveUp& giveUp) {
     ZipReader reader;
     const bool open = reader.OpenAgain(archivePath, opened);
-    const GiveUp giveUp = [&queue] { return queue.ShouldGiveUp(); };
     while (const std::optional<std::size_t> index = queue.Take()) {
         const PlannedEntry& planned = plan[*index];
         const EntryResult result =
@@ -131,6 +139,34 @@ void Work(WorkQueue& queue, const std::wstring& archivePath, const ZipReader& op
     }
     queue.WorkerEnded();
 }
+
+// A pool thread's share of the work.
+void WorkOnThread(WorkQueue& queue, const std::wstring& archivePath, const ZipReader& opened,
+                  const std::vector<PlannedEntry>& plan, const std::wstring& root,
+                  SharedFolders& folders) {
+    const GiveUp giveUp = [&queue] { return queue.ShouldGiveUp(); };
+    Work(queue, archivePath, opened, plan, root, folders, giveUp);
+}
+
+// Counts finished entries on the calling thread, the only one the progress callbacks run on.
+class ResultCounter {
+  public:
+    explicit ResultCounter(UnpackProgress& progress) : progress_(progress) {}
+
+    void Count(std::deque<EntryResult>& finished) {
+        for (const EntryResult& entry : finished) {
+            if (entry.write != EntryWrite::kWritten) complete_ = false;
+            progress_.Count(entry);
+        }
+        finished.clear();
+    }
+
+    bool complete() const { return complete_; }
+
+  private:
+    UnpackProgress& progress_;
+    bool complete_ = true;
+};
 
 // Ends the workers' run when the calling thread leaves, however it leaves.
 class EndOnExit {
@@ -151,14 +187,17 @@ ArchiveResult UnpackOnWorkers(const std::wstring& archivePath, const ZipReader& 
                               std::size_t workers, UnpackProgress& progress, const StopFlag* stop) {
     WorkQueue queue(plan, stop);
     SharedFolders folders;
-    bool complete = true;
+    ResultCounter counter(progress);
+    std::deque<EntryResult> finished;
     {
+        // The calling thread is one of the workers: under Wine every thread costs about a
+        // megabyte of resident stack, and the caller would otherwise only wait.
         std::vector<std::jthread> threads;  // joined when the block ends, after `end`
-        threads.reserve(workers);
-        for (std::size_t i = 0; i < workers; ++i) {
+        threads.reserve(workers > 0 ? workers - 1 : 0);
+        for (std::size_t i = 1; i < workers; ++i) {
             queue.WorkerStarting();
             try {
-                threads.emplace_back(Work, std::ref(queue), std::cref(archivePath),
+                threads.emplace_back(WorkOnThread, std::ref(queue), std::cref(archivePath),
                                      std::cref(opened), std::cref(plan), std::cref(root),
                                      std::ref(folders));
             } catch (const std::system_error&) {
@@ -166,21 +205,19 @@ ArchiveResult UnpackOnWorkers(const std::wstring& archivePath, const ZipReader& 
                 break;
             }
         }
-        if (threads.empty()) {  // no thread to be had: the calling thread does the work
-            queue.WorkerStarting();
-            Work(queue, archivePath, opened, plan, root, folders);
-        }
         const EndOnExit end(queue);
-        std::deque<EntryResult> finished;
-        while (queue.WaitForResults(finished)) {
-            for (const EntryResult& entry : finished) {
-                if (entry.write != EntryWrite::kWritten) complete = false;
-                progress.Count(entry);
-            }
-            finished.clear();
-        }
+        // Between the pieces of its own entries the caller counts what the others finished, so
+        // that the progress moves on while it writes a large entry.
+        const GiveUp giveUp = [&] {
+            queue.TakeResults(finished);
+            counter.Count(finished);
+            return queue.ShouldGiveUp();
+        };
+        queue.WorkerStarting();
+        Work(queue, archivePath, opened, plan, root, folders, giveUp);
+        while (queue.WaitForResults(finished)) counter.Count(finished);
     }
-    return queue.Outcome(complete);
+    return queue.Outcome(counter.complete());
 }
 
 }  // namespace svt

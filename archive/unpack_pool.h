@@ -13,10 +13,10 @@
 namespace svt {
 
 // Writes the planned entries of the archive `opened` reads on `workers` threads, each with a
-// reader of its own. Entries are begun in archive order; one that names the same file as an
-// earlier one waits until that one is done. Progress is counted on the calling thread as entries
-// finish. No entry is begun once `stop` is set or an entry found the volume full; entries being
-// written then are given up, leaving nothing of them behind.
+// reader of its own; the calling thread is one of them. Entries are begun in archive order; one
+// that names the same file as an earlier one waits until that one is done. Progress is counted on
+// the calling thread as entries finish. No entry is begun once `stop` is set or an entry found the
+// volume full; entries being written then are given up, leaving nothing of them behind.
 ArchiveResult UnpackOnWorkers(const std::wstring& archivePath, const ZipReader& opened,
                               const std::vector<PlannedEntry>& plan, const std::wstring& root,
                               std::size_t workers, UnpackProgress& progress, const StopFlag* stop);

@@ -211,6 +211,13 @@ INSTANTIATE_TEST_SUITE_P(Workers, ParallelUnpackTest, ::testing::Values(0, 2, 4)
                                                     : std::to_string(info.param) + "Threads";
                          });
 
+// One writer: the calling thread takes every entry through the pool's queue by itself, counting
+// and stopping as it goes.
+INSTANTIATE_TEST_SUITE_P(OneWorker, ParallelUnpackTest, ::testing::Values(1),
+                         [](const ::testing::TestParamInfo<std::size_t>&) {
+                             return std::string("CallingThreadThroughTheQueue");
+                         });
+
 // The count UnpackArchive picks itself: the same end state.
 TEST(UnpackArchiveTest, ManyEntriesComeOutAsOneThreadWritesThem) {
     test::TempDir scratch;
