@@ -155,8 +155,7 @@ void CSvtPatcherDlg::ShowTexts(const DisplayTexts& texts) {
 }
 
 void CSvtPatcherDlg::ShowBar(int id, const BarState& bar) {
-    const std::size_t i = id == kIdFileBar ? 0 : 1;
-    pendingBars_[i] = bar;
+    pendingBars_[BarIndex(id)] = bar;
     PaintWhenPaced();
 }
 

@@ -65,7 +65,7 @@ class CSvtPatcherDlg : public Dialog, private PatchWindow {
     void PaintWhenPaced();
     void PaintPending();
     void LookOfTexts();
-    CMyProgressCtrl& Bar(int id) { return id == kIdFileBar ? bars_[0] : bars_[1]; }
+    static std::size_t BarIndex(int id) { return id == kIdFileBar ? 0 : 1; }
 
     void RunCommand(WORD id);
     void OpenSettings();

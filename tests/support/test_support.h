@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ void WriteFileBytes(const std::wstring& path, const std::string& bytes);
 std::string ReadFileBytes(const std::wstring& path);  // empty when missing
 bool FileExists(const std::wstring& path);
 void RemoveTree(const std::wstring& path);
+// Calls `visit` with each entry of a folder but "." and "..", in the order the folder lists them.
+void ForEachEntry(const std::wstring& folder,
+                  const std::function<void(const WIN32_FIND_DATAW&)>& visit);
 // The names in a folder, without "." and "..", in the order the folder lists them.
 std::vector<std::wstring> FolderEntries(const std::wstring& folder);
 

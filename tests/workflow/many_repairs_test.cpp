@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "download/transfer_notify.h"
@@ -37,20 +38,14 @@ std::string CounterOf(int done, int count) {
 // The stage files (~svt*.tmp) below the folder, its subfolders included.
 std::vector<std::wstring> StageFilesBelow(const std::wstring& folder) {
     std::vector<std::wstring> found;
-    WIN32_FIND_DATAW entry;
-    const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) return found;
-    do {
-        const std::wstring name = entry.cFileName;
-        if (name == L"." || name == L"..") continue;
+    ForEachEntry(folder, [&](const WIN32_FIND_DATAW& entry) {
+        const std::wstring path = folder + L"\\" + entry.cFileName;
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            for (std::wstring& inner : StageFilesBelow(folder + L"\\" + name))
-                found.push_back(std::move(inner));
-        } else if (name.rfind(L"~svt", 0) == 0) {
-            found.push_back(folder + L"\\" + name);
+            for (std::wstring& inner : StageFilesBelow(path)) found.push_back(std::move(inner));
+        } else if (std::wstring_view(entry.cFileName).starts_with(L"~svt")) {
+            found.push_back(path);
         }
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
+    });
     return found;
 }
 
