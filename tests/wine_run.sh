@@ -10,6 +10,13 @@
 # A test that fails is never run again: its exit code is passed on as it is.
 set -u
 
+# The tests run in the build's own Wine prefix, which ./run sets up; without one Wine would make
+# and use ~/.wine (and menu entries in the home folder).
+if [ -z "${WINEPREFIX:-}" ]; then
+    echo "wine_run.sh: no WINEPREFIX; run the tests with ./run test [ctest arguments]" >&2
+    exit 2
+fi
+
 start_limit=${SVT_WINE_START_LIMIT:-90}
 exit_limit=${SVT_WINE_EXIT_LIMIT:-30}
 out=$(mktemp "${TMPDIR:-/tmp}/svt-wine-run.XXXXXX")
