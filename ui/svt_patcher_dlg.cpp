@@ -263,7 +263,10 @@ void CSvtPatcherDlg::OpenSettings() {
     settings_.values = settingsValues_;
     settings_.gameFolder = folder;
     settings_.SetParent(Hwnd());
+    // The run's closing waits until the dialog has closed (its OK writes Config.ini).
+    run_.ModalOpened();
     settings_.DoModal();
+    run_.ModalClosed();
 }
 
 CSkinButton& CSvtPatcherDlg::Button(int id) { return buttons_[LookIndex(id)]; }

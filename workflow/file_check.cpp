@@ -140,11 +140,9 @@ bool FileCheck::NextRepair() {
 }
 
 void FileCheck::RepairNotStarted() {
-    // The server cannot give the file (not found, not reachable): what a size query that finds
-    // no size does.
-    run_.runEnded = true;
-    run_.Tell(run_.messages[kMsgDownloadFailed]);
-    run_.window.ExitNow(1);
+    // The server cannot give the file (not found, not reachable): the player is told, and the
+    // closing sequence still runs (without the game), so the run's files are cleaned up.
+    run_.FailRun(kMsgDownloadFailed);
 }
 
 void FileCheck::RepairCompletion() {

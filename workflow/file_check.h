@@ -23,7 +23,7 @@ class FileCheck {
     // Starts the next repair transfer; false when none is left. A transfer that cannot start
     // ends the run.
     bool NextRepair();
-    // The server could not give the current repair file: the run ends with exit code 1.
+    // The server could not give the current repair file: the run ends without the game.
     void RepairNotStarted();
     // Every repaired file has arrived.
     void RepairCompletion();

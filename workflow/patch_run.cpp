@@ -3,7 +3,6 @@
 #include "archive/stage_sweep.h"
 #include "download/download_manager.h"
 #include "download/transfer_notify.h"
-#include "framework/process_memory.h"
 #include "framework/text.h"
 #include "version/version_manager.h"
 #include "workflow/answering_fetch.h"
@@ -101,10 +100,34 @@ void PatchRun::OnConnect() {
 }
 
 void PatchRun::OnStep(WPARAM step) {
+    if (step == STEP_RESUME) {
+        ResumeAfterModal();
+        return;
+    }
     if (run_.runEnded || run_.closed || run_.HoldWhileFetching(WM_PATCH_STEP, step, 0)) return;
     if (step == STEP_MANIFEST) ManifestStep();
     if (step == STEP_DOWNLOAD) DownloadStep();
+    ActOnWaitingGameExecutable();
 }
+
+// The last box or dialog of the window closed. A close that came meanwhile takes effect, and a
+// completion that waited goes on, unless the player's answer ended the run.
+void PatchRun::ResumeAfterModal() {
+    if (run_.modalDepth > 0 || run_.closed) return;
+    if (closeAfterModal_) {
+        closeAfterModal_ = false;
+        PostMessageW(run_.window.Handle(), WM_CLOSE, 0, 0);
+    }
+    if (completionWaiting_ && !run_.runEnded) {
+        completionWaiting_ = false;
+        PatchCompletion();
+    }
+    ActOnWaitingGameExecutable();
+}
+
+void PatchRun::ModalOpened() { run_.BeginModal(); }
+
+void PatchRun::ModalClosed() { run_.EndModal(); }
 
 void PatchRun::ManifestStep() {
     if (!signed_.AcceptCatalogue()) {
@@ -277,6 +300,11 @@ bool PatchRun::NextPatchDownload() {
 }
 
 void PatchRun::OnTransferNotify(WPARAM code, LPARAM value) {
+    HandleTransferNotice(code, value);
+    ActOnWaitingGameExecutable();
+}
+
+void PatchRun::HandleTransferNotice(WPARAM code, LPARAM value) {
     if (run_.runEnded || run_.closed) return;
     ProgressDisplay& display = run_.display;
     switch (code) {
@@ -369,6 +397,7 @@ void PatchRun::OnApplyNotify(WPARAM code, LPARAM value) {
         default:
             break;
     }
+    ActOnWaitingGameExecutable();
 }
 
 void PatchRun::ShowArchiveBegins(std::size_t number) {
@@ -503,6 +532,12 @@ void PatchRun::RunDeferredClose() {
 }
 
 void PatchRun::PatchCompletion() {
+    // Under the close question the player is deciding whether to quit, and the settings dialog
+    // may still write Config.ini: the completion goes on once the last box has closed.
+    if (run_.modalDepth > 0) {
+        completionWaiting_ = true;
+        return;
+    }
     const Applied applied = ExtractPendingArchives();
     const bool cancelled = run_.runEnded;
     if (applied != Applied::kAll) {
@@ -512,11 +547,7 @@ void PatchRun::PatchCompletion() {
             run_.FailRun(applied == Applied::kOutOfSpace ? kMsgDiskFull : kMsgArchiveOpenFailed);
         return;
     }
-    // Every archive is in place, so the folder holds the new version whatever comes next.
-    if (run_.PatcherIsCurrent()) run_.versions->StoreVersion();
-    run_.versions->WriteVersionFile();
-    run_.log.Line("version " + std::to_string(run_.versions->clientVersion) + " stored");
-    patching_ = false;
+    StorePatchedVersion();
     // A "Yes" to the close question during the extraction: closing, without the game.
     if (cancelled) return;
     RunFileCheck();
@@ -535,13 +566,48 @@ void PatchRun::PatchCompletion() {
     run_.Refresh();
 }
 
+// Every archive is in place, so the folder holds the new version whatever comes next.
+void PatchRun::StorePatchedVersion() {
+    if (run_.PatcherIsCurrent()) run_.versions->StoreVersion();
+    run_.versions->WriteVersionFile();
+    run_.log.Line("version " + std::to_string(run_.versions->clientVersion) + " stored");
+    patching_ = false;
+}
+
 void PatchRun::RunFileCheck() {
     launcher_.CreateDesktopShortcut();
     fileCheck_.RunFileCheck();
 }
 
+bool PatchRun::AtRest() const {
+    return run_.gameReady && !run_.runEnded && !run_.closed && run_.modalDepth == 0 &&
+           !run_.fetch && !run_.extracting && !patching_ && !aheadCheck_ && !completionWaiting_ &&
+           !fileCheck_.active() && !(applier_ && applier_->Busy());
+}
+
+void PatchRun::ActOnWaitingGameExecutable() {
+    if (!run_.gameExecutableWaiting || !AtRest()) return;
+    run_.gameExecutableWaiting = false;
+    PostMessageW(run_.window.Handle(), WM_GAME_EXECUTABLE, 0, 0);
+}
+
+// Another program asks for the game's executable. Acted on only when the run is ready: in the
+// middle of a patch it would make a half-patched client ready, and after a failure it would
+// start the game all the same.
 void PatchRun::OnGameExecutable() {
-    if (run_.closed || !Installed() || run_.HoldWhileFetching(WM_GAME_EXECUTABLE, 0, 0)) return;
+    if (run_.closed || !Installed()) return;
+    if (run_.runEnded) {
+        run_.gameExecutableWaiting = false;
+        run_.log.Line("game executable requested after the run was given up: ignored");
+        return;
+    }
+    if (!AtRest()) {
+        if (!run_.gameExecutableWaiting)
+            run_.log.Line("game executable requested while the run is busy: waits");
+        run_.gameExecutableWaiting = true;
+        return;
+    }
+    run_.log.Line("game executable requested: fetching it");
     if (!signed_.FetchGameExecutable()) return;
     run_.gameReady = true;
     DisplayTexts& texts = run_.display.texts;
@@ -561,7 +627,7 @@ void PatchRun::OnGameExecutable() {
 // --- Closing ---------------------------------------------------------------------------------
 
 void PatchRun::ConfirmClose() {
-    if (run_.window.Ask(run_.messages[kMsgConfirmCancel], MB_YESNO) != IDYES) return;
+    if (run_.Ask(run_.messages[kMsgConfirmCancel], MB_YESNO) != IDYES) return;
     if (applier_ && applier_->Busy()) {
         // The applier stops at its next entry boundary; the rest of the cancel waits for that,
         // and nothing that arrives meanwhile moves the run on.
@@ -581,6 +647,12 @@ void PatchRun::ConfirmClose() {
 }
 
 void PatchRun::CancelAndClose() {
+    // Every archive was applied while the question was open: the folder holds the new build,
+    // so it is recorded; only the game and the check are given up.
+    if (completionWaiting_ && !run_.runEnded && transfers_.archives().empty()) {
+        completionWaiting_ = false;
+        StorePatchedVersion();
+    }
     CDownload* job = run_.downloads ? run_.downloads->currentJob.get() : nullptr;
     if (job) job->StopAll();
     transfers_.DeleteQueuedArchives();
@@ -598,6 +670,12 @@ void PatchRun::CancelAndClose() {
 
 bool PatchRun::OnClose() {
     if (!run_.closeAllowed || run_.closed) return false;
+    // The game never starts, nor the run's objects go, under an open box or dialog: the player's
+    // answer may still cancel, and the settings dialog may still write Config.ini.
+    if (run_.modalDepth > 0) {
+        closeAfterModal_ = true;
+        return false;
+    }
     // The step under way still holds the run's objects: the close waits for its end, and a
     // fetch it waits for ends at once.
     if (applier_ && applier_->Busy()) applier_->Stop();
@@ -627,9 +705,7 @@ void PatchRun::ClosingSequence() {
     }
     run_.downloads.reset();
     fileCheck_.Clear();
-    // One line for support and the benchmarks: how much memory the whole run took at most.
-    run_.log.Line("run end: peak working set " + std::to_string(PeakWorkingSetBytes() / 1024) +
-                  " KB");
+    run_.LogRunEnd();
     run_.window.FinishClose();
 }
 
@@ -661,6 +737,7 @@ void PatchRun::OnFileCheckCommand() {
     if (run_.PatcherIsCurrent()) run_.versions->StoreVersion();
     run_.Refresh();
     RunFileCheck();
+    ActOnWaitingGameExecutable();
 }
 
 }  // namespace svt

@@ -25,12 +25,6 @@
 
 namespace svt {
 
-inline constexpr UINT WM_PATCH_CONNECT = WM_USER + 2;    // 0x402
-inline constexpr UINT WM_PATCH_STEP = WM_USER + 3;       // 0x403
-inline constexpr UINT WM_GAME_EXECUTABLE = WM_USER + 4;  // 0x404, posted by other programs
-inline constexpr WPARAM STEP_MANIFEST = 1;
-inline constexpr WPARAM STEP_DOWNLOAD = 2;
-
 // How often the manifest is fetched in a row before the run gives up.
 inline constexpr int kManifestAttempts = 3;
 
@@ -59,6 +53,9 @@ class PatchRun {
     void OnGameExecutable();
     // The close message. Returns true when the window has ended.
     bool OnClose();
+    // A dialog of the window (the settings) opens or closes: the run's ending waits for it.
+    void ModalOpened();
+    void ModalClosed();
 
     // Commands.
     void ConfirmClose();
@@ -105,6 +102,13 @@ class PatchRun {
     void ShowApplying(const ProgressDisplay& display);
     void RunDeferredClose();
     void PatchCompletion();
+    void StorePatchedVersion();
+    void HandleTransferNotice(WPARAM code, LPARAM value);
+    void ResumeAfterModal();
+    // Ready for the player, with nothing under way and no box open.
+    bool AtRest() const;
+    // A game executable asked for while the run was busy is fetched once it is at rest.
+    void ActOnWaitingGameExecutable();
     void CancelAndClose();
     void ClosingSequence();
 
@@ -122,6 +126,10 @@ class PatchRun {
     bool patching_ = false;
     // From the check of a client ahead of the server until its end.
     bool aheadCheck_ = false;
+    // Every archive was applied while a box was open; the completion runs after it closed.
+    bool completionWaiting_ = false;
+    // A close arrived while a box or dialog was open; it takes effect after the last closed.
+    bool closeAfterModal_ = false;
 
     // The applier and what it was given: the archives handed over in order, how many of them
     // were applied completely, and which one's applying the window shows (0: the download's).

@@ -1,5 +1,6 @@
 #include "workflow/run_context.h"
 
+#include "framework/process_memory.h"
 #include "workflow/game_launch.h"
 
 namespace svt {
@@ -14,8 +15,38 @@ RunContext::RunContext(PatchWindow& window, const TicketParams& ticket, PatchRun
     if (!this->setup.startGame) this->setup.startGame = StartGameExecutable;
 }
 
+void RunContext::LogRunEnd() {
+    // One line for support and the benchmarks: how much memory the whole run took at most.
+    log.Line("run end: peak working set " + std::to_string(PeakWorkingSetBytes() / 1024) + " KB");
+}
+
+void RunContext::ExitProcessNow(int code) {
+    log.Line("run failed: the process ends with exit code " + std::to_string(code));
+    LogRunEnd();
+    window.ExitNow(code);
+}
+
+int RunContext::Ask(const std::string& text, UINT type) {
+    BeginModal();
+    const int answer = window.Ask(text, type);
+    EndModal();
+    return answer;
+}
+
+void RunContext::EndModal() {
+    if (modalDepth > 0 && --modalDepth == 0)
+        PostMessageW(window.Handle(), WM_PATCH_STEP, STEP_RESUME, 0);
+}
+
 void RunContext::RequestClose() {
     closeAllowed = true;
+    // A close that starts the game fetches the executable that was asked for first; that
+    // handler requests the close again.
+    if (gameReady && !runEnded && !closed && gameExecutableWaiting) {
+        gameExecutableWaiting = false;
+        PostMessageW(window.Handle(), WM_GAME_EXECUTABLE, 0, 0);
+        return;
+    }
     PostMessageW(window.Handle(), WM_CLOSE, 0, 0);
 }
 

@@ -25,6 +25,14 @@ namespace svt {
 
 // What the run touches outside the game folder. The defaults are the player's; tests put each
 // of them somewhere of their own.
+inline constexpr UINT WM_PATCH_CONNECT = WM_USER + 2;    // 0x402
+inline constexpr UINT WM_PATCH_STEP = WM_USER + 3;       // 0x403
+inline constexpr UINT WM_GAME_EXECUTABLE = WM_USER + 4;  // 0x404, posted by other programs
+inline constexpr WPARAM STEP_MANIFEST = 1;
+inline constexpr WPARAM STEP_DOWNLOAD = 2;
+// The last box or dialog of the window closed: what waited for it goes on.
+inline constexpr WPARAM STEP_RESUME = 3;
+
 struct PatchRunSetup {
     // Below HKEY_CURRENT_USER.
     std::wstring registryPath = kClientRegistryPath;
@@ -44,10 +52,20 @@ struct RunContext {
     bool PatcherIsCurrent() const { return versions && versions->PatcherIsCurrent(); }
     // Pushes the display texts to the window.
     void Refresh() { window.ShowTexts(display.texts); }
-    void Tell(const std::string& text) { window.Ask(text, MB_OK); }
+    // A message box of the window; while it is open the run's ending waits (see modalDepth).
+    int Ask(const std::string& text, UINT type);
+    void Tell(const std::string& text) { Ask(text, MB_OK); }
+    // A box or dialog of the window opens or closes. When the last one closes, the run is told
+    // by its own step message (STEP_RESUME), so that what waited for it goes on.
+    void BeginModal() { ++modalDepth; }
+    void EndModal();
     // Lets the window close through the closing sequence.
     void RequestClose();
     void CloseWithoutLaunch();
+    // The run's log ends with this line whichever way the run ends.
+    void LogRunEnd();
+    // Ends the process at once, without the closing sequence (a size the server cannot report).
+    void ExitProcessNow(int code);
     // Shows message `message` of the table and closes without the game.
     void FailRun(int message);
     // The same with a text of its own.
@@ -83,6 +101,11 @@ struct RunContext {
     bool extracting = false;
     bool closeDeferred = false;
     bool cancelDeferred = false;
+    // Boxes and dialogs of the window open now (the close question, a message, the settings).
+    int modalDepth = 0;
+    // The game executable was asked for (message 0x404) while the run was busy; it is fetched
+    // once the run is ready, before a close that starts the game.
+    bool gameExecutableWaiting = false;
     // The whole-file fetch the window waits for, and the messages kept back meanwhile.
     std::shared_ptr<PendingFetch> fetch;
     struct HeldMessage {
