@@ -107,7 +107,14 @@ void PatchRun::OnStep(WPARAM step) {
     if (run_.runEnded || run_.closed || run_.HoldWhileFetching(WM_PATCH_STEP, step, 0)) return;
     if (step == STEP_MANIFEST) ManifestStep();
     if (step == STEP_DOWNLOAD) DownloadStep();
-    ActOnWaitingGameExecutable();
+    if (step == STEP_USER_CHECK) {
+        // Posted when the run came to rest; anything that began since makes it wait again.
+        if (Busy())
+            run_.userCheckWaiting = true;
+        else
+            RunUserCheck();
+    }
+    ActOnWaitingWork();
 }
 
 // The last box or dialog of the window closed. A close that came meanwhile takes effect, and a
@@ -122,7 +129,7 @@ void PatchRun::ResumeAfterModal() {
         completionWaiting_ = false;
         PatchCompletion();
     }
-    ActOnWaitingGameExecutable();
+    ActOnWaitingWork();
 }
 
 void PatchRun::ModalOpened() { run_.BeginModal(); }
@@ -301,7 +308,7 @@ bool PatchRun::NextPatchDownload() {
 
 void PatchRun::OnTransferNotify(WPARAM code, LPARAM value) {
     HandleTransferNotice(code, value);
-    ActOnWaitingGameExecutable();
+    ActOnWaitingWork();
 }
 
 void PatchRun::HandleTransferNotice(WPARAM code, LPARAM value) {
@@ -397,7 +404,7 @@ void PatchRun::OnApplyNotify(WPARAM code, LPARAM value) {
         default:
             break;
     }
-    ActOnWaitingGameExecutable();
+    ActOnWaitingWork();
 }
 
 void PatchRun::ShowArchiveBegins(std::size_t number) {
@@ -579,13 +586,22 @@ void PatchRun::RunFileCheck() {
     fileCheck_.RunFileCheck();
 }
 
-bool PatchRun::AtRest() const {
-    return run_.gameReady && !run_.runEnded && !run_.closed && run_.modalDepth == 0 &&
-           !run_.fetch && !run_.extracting && !patching_ && !aheadCheck_ && !completionWaiting_ &&
-           !fileCheck_.active() && !(applier_ && applier_->Busy());
+bool PatchRun::Busy() const {
+    return run_.modalDepth > 0 || run_.fetch || run_.extracting || patching_ || aheadCheck_ ||
+           completionWaiting_ || fileCheck_.active() || (applier_ && applier_->Busy());
 }
 
-void PatchRun::ActOnWaitingGameExecutable() {
+bool PatchRun::AtRest() const {
+    return run_.gameReady && !run_.runEnded && !run_.closed && !Busy();
+}
+
+void PatchRun::ActOnWaitingWork() {
+    if (run_.runEnded || run_.closed || Busy()) return;
+    if (run_.userCheckWaiting) {
+        run_.userCheckWaiting = false;
+        PostMessageW(run_.window.Handle(), WM_PATCH_STEP, STEP_USER_CHECK, 0);
+        return;
+    }
     if (!run_.gameExecutableWaiting || !AtRest()) return;
     run_.gameExecutableWaiting = false;
     PostMessageW(run_.window.Handle(), WM_GAME_EXECUTABLE, 0, 0);
@@ -728,16 +744,33 @@ void PatchRun::OnAutoStartCommand() {
 }
 
 void PatchRun::OnFileCheckCommand() {
+    if (run_.runEnded || run_.closed || !Installed()) return;
     // A check mid-patch would compare against files about to change, could make a half-patched
-    // client ready, and would store the version before the archives are applied.
-    if (patching_ || fileCheck_.active() || Applying() || run_.fetch || run_.runEnded ||
-        run_.closed || !Installed())
+    // client ready, and would store the version before the archives are applied: the press is
+    // remembered and the check runs when the run comes to rest.
+    if (Busy()) {
+        run_.userCheckWaiting = true;
+        run_.display.texts.status = kTextCheckAfterRun;
+        run_.Refresh();
+        run_.log.Line("file check asked for while the run is busy: waits");
         return;
+    }
+    RunUserCheck();
+    ActOnWaitingWork();
+}
+
+void PatchRun::RunUserCheck() {
+    run_.userCheckWaiting = false;
     fileCheck_.SetUserCheck();
     if (run_.PatcherIsCurrent()) run_.versions->StoreVersion();
     run_.Refresh();
     RunFileCheck();
-    ActOnWaitingGameExecutable();
+    // It ran in place of an auto-start's close: with nothing repaired, the game starts as the
+    // close would have started it.
+    if (run_.closeAfterUserCheck && !fileCheck_.active() && !run_.runEnded && !run_.closed) {
+        run_.closeAfterUserCheck = false;
+        if (run_.autoStart != 0 && run_.gameReady) run_.RequestClose();
+    }
 }
 
 }  // namespace svt

@@ -105,10 +105,15 @@ class PatchRun {
     void StorePatchedVersion();
     void HandleTransferNotice(WPARAM code, LPARAM value);
     void ResumeAfterModal();
+    // Something is under way (a fetch, the patch, applying, a check or repair) or a box is open.
+    bool Busy() const;
     // Ready for the player, with nothing under way and no box open.
     bool AtRest() const;
-    // A game executable asked for while the run was busy is fetched once it is at rest.
-    void ActOnWaitingGameExecutable();
+    // What the player or another program asked for while the run was busy (the file check, the
+    // game executable) is posted once the run is no longer busy.
+    void ActOnWaitingWork();
+    // The player's file check, with its closing message.
+    void RunUserCheck();
     void CancelAndClose();
     void ClosingSequence();
 

@@ -47,6 +47,13 @@ void RunContext::RequestClose() {
         PostMessageW(window.Handle(), WM_GAME_EXECUTABLE, 0, 0);
         return;
     }
+    // Likewise the player's file check that waited for the run.
+    if (gameReady && !runEnded && !closed && userCheckWaiting) {
+        userCheckWaiting = false;
+        closeAfterUserCheck = true;
+        PostMessageW(window.Handle(), WM_PATCH_STEP, STEP_USER_CHECK, 0);
+        return;
+    }
     PostMessageW(window.Handle(), WM_CLOSE, 0, 0);
 }
 

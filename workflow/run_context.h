@@ -32,6 +32,8 @@ inline constexpr WPARAM STEP_MANIFEST = 1;
 inline constexpr WPARAM STEP_DOWNLOAD = 2;
 // The last box or dialog of the window closed: what waited for it goes on.
 inline constexpr WPARAM STEP_RESUME = 3;
+// The player's file check, asked for while the run was busy.
+inline constexpr WPARAM STEP_USER_CHECK = 4;
 
 struct PatchRunSetup {
     // Below HKEY_CURRENT_USER.
@@ -106,6 +108,11 @@ struct RunContext {
     // The game executable was asked for (message 0x404) while the run was busy; it is fetched
     // once the run is ready, before a close that starts the game.
     bool gameExecutableWaiting = false;
+    // The player pressed the file check while the run was busy; it runs once the run is not.
+    bool userCheckWaiting = false;
+    // That check runs in place of an auto-start's close, which follows it when nothing was
+    // repaired.
+    bool closeAfterUserCheck = false;
     // The whole-file fetch the window waits for, and the messages kept back meanwhile.
     std::shared_ptr<PendingFetch> fetch;
     struct HeldMessage {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "download/transfer_notify.h"
@@ -200,6 +201,51 @@ INSTANTIATE_TEST_SUITE_P(Answers, GameExecutableUnderTheCloseQuestionTest,
                          ::testing::Values(IDNO, IDYES), [](const auto& info) {
                              return std::string(info.param == IDYES ? "Yes" : "No");
                          });
+
+// --- The player's file check pressed while the run is busy --------------------------------------
+
+class FileCheckPressedWhileBusyTest : public BusyRunTest,
+                                      public ::testing::WithParamInterface<bool> {};
+
+// Pressed while an archive downloads: the status line says the check follows, the patch goes on
+// untouched, and the player's check runs after it with its own answer; with auto-start the game
+// starts after that answer.
+TEST_P(FileCheckPressedWhileBusyTest, RunsWhenThePatchHasEnded) {
+    const bool autoStart = GetParam();
+    PublishPatch({File("big.bin", PatternBytes(3 << 20, 2)), File("d.txt", "d")});
+    SetNumber(L"AUTOSTART", autoStart ? 1 : 0);
+    bool pressed = false;
+    window_.onTransfer = [&](WPARAM code) {
+        if (code != TRANSFER_PROGRESS || pressed) return;
+        pressed = true;
+        run_->OnFileCheckCommand();
+    };
+    std::optional<DWORD> versionAtTheAnswer;
+    window_.answer = [&](const FakePatchWindow::Question&) {
+        versionAtTheAnswer = Stored(L"VERSION");
+        return IDOK;
+    };
+    StartRun();
+    ASSERT_TRUE(window_.RunUntil([this] { return !window_.questions.empty(); }));
+    ASSERT_TRUE(pressed);
+    EXPECT_TRUE(window_.ShowedStatus(kTextCheckAfterRun));
+    ASSERT_EQ(window_.questions.size(), 1u);
+    EXPECT_NE(window_.questions[0].text.find("이상이 없습니다"), std::string::npos);
+    // The check compared the patched client.
+    EXPECT_EQ(versionAtTheAnswer, 6002u) << LogText();
+    if (autoStart) {
+        ASSERT_TRUE(window_.RunUntilEnd());
+        EXPECT_EQ(window_.end, FakePatchWindow::End::kClosed);
+        EXPECT_EQ(gameStarts_.size(), 1u);
+    } else {
+        window_.PumpQueued();
+        EXPECT_EQ(window_.end, FakePatchWindow::End::kNone);
+        EXPECT_TRUE(window_.ButtonEnabled(kIdStart));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AutoStart, FileCheckPressedWhileBusyTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "On" : "Off"); });
 
 // --- The completion under a box of the window
 // -----------------------------------------------------
