@@ -72,6 +72,20 @@ inline constexpr char kTextPatcherDownloaded[] =
     "patcher를 다운로드하였습니다.\n홈페이지에서 다시 실행하십시오.";
 inline constexpr char kTextRegistryFailed[] = "레지스트리 등록 실패입니다.";
 
+// --- Names of the main window's buttons: never drawn (the pictures carry them), read by screen
+// readers ---
+inline constexpr char kNameStart[] = "게임 시작";
+inline constexpr char kNameFileCheck[] = "파일 검사";
+inline constexpr char kNameAutoStart[] = "자동 실행";
+inline constexpr char kNameSettings[] = "설정";
+inline constexpr char kNameMinimize[] = "최소화";
+inline constexpr char kNameClose[] = "닫기";
+inline constexpr char kNameHomepage[] = "공식 홈페이지";
+inline constexpr char kNameMembership[] = "멤버십";
+inline constexpr char kNameNotice[] = "공지사항";
+inline constexpr char kNameGuide[] = "게임 가이드";
+inline constexpr char kNameSupport[] = "고객센터";
+
 // --- The desktop ---
 inline constexpr char kShortcutFileName[] = "소르반타.url";
 
