@@ -23,6 +23,8 @@
 
 namespace svt {
 
+class ListCheck;
+
 // What the run touches outside the game folder. The defaults are the player's; tests put each
 // of them somewhere of their own.
 struct PatchRunSetup {
@@ -53,12 +55,12 @@ struct RunContext {
     // The same with a text of its own.
     void FailRunWith(const std::string& text);
 
-    // While the window waits for a fetch, the run's own step messages are kept back, so that no
-    // step starts inside another; true when this one was.
+    // While the window waits for a fetch or the file check's list work, the run's own step
+    // messages are kept back, so that no step starts inside another; true when this one was.
     bool HoldWhileFetching(UINT message, WPARAM wParam, LPARAM lParam);
     // Posts the kept messages again, in their order.
     void ReleaseHeldMessages();
-    // Ends the fetch the window waits for, if any; true when there was one.
+    // Ends the fetch or the list work the window waits for, if any; true when there was one.
     bool CancelFetch();
 
     PatchWindow& window;
@@ -83,8 +85,14 @@ struct RunContext {
     bool extracting = false;
     bool closeDeferred = false;
     bool cancelDeferred = false;
-    // The whole-file fetch the window waits for, and the messages kept back meanwhile.
+    // The whole-file fetch or the list work the window waits for, and the messages kept back
+    // meanwhile.
     std::shared_ptr<PendingFetch> fetch;
+    ListCheck* listCheck = nullptr;
+    // Why the last whole-file fetch failed: the Win32 error, and the server's HTTP status when it
+    // answered without the file.
+    DWORD fetchError = 0;
+    DWORD fetchStatus = 0;
     struct HeldMessage {
         UINT message;
         WPARAM wParam;
