@@ -79,6 +79,11 @@ DWORD PendingFetch::Error() const {
     return error_;
 }
 
+DWORD PendingFetch::HttpStatus() const {
+    std::lock_guard guard(lock_);
+    return httpStatus_;
+}
+
 void PendingFetch::Cancel() {
     std::lock_guard guard(lock_);
     if (Ended()) return;
@@ -126,8 +131,17 @@ void PendingFetch::Run() {
     };
     const InetHandle session = OpenInternetSession();
     if (!session) return fail(ERROR_INTERNET_INTERNAL_ERROR);
-    const HttpResponse response = OpenFreshUrl(session.get(), url_, stallLimitMs_);
+    const HttpResponse response = SendFreshRequest(session.get(), L"GET", url_, stallLimitMs_);
     if (!response) return fail(ERROR_INTERNET_CANNOT_CONNECT);
+    // An error page is never taken for the file; its status tells the caller why.
+    if (!response.succeeded()) {
+        {
+            std::lock_guard guard(lock_);
+            httpStatus_ = response.status;
+        }
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return fail(ERROR_FILE_NOT_FOUND);
+    }
     const auto expected = ResponseContentLength(response.request.get());
     const auto stage = [&] {
         if (!staged) staged.emplace(target_);

@@ -37,6 +37,8 @@ class PendingFetch {
     bool Cancelled() const;
     // The worker's Win32 error of a failed fetch.
     DWORD Error() const;
+    // The status of a server that answered but did not give the file (404, say); 0 otherwise.
+    DWORD HttpStatus() const;
 
     // Ends the fetch for the caller unless it has ended already; nothing of it is left.
     void Cancel();
@@ -62,6 +64,7 @@ class PendingFetch {
     bool fetched_ = false;
     bool cancelled_ = false;
     DWORD error_ = 0;
+    DWORD httpStatus_ = 0;
     std::wstring stage_;
 };
 

@@ -146,10 +146,11 @@ void RunBatch(THREADCALLBACK_ARGS& record, std::vector<char>& buffer) {
             record.PostEnd(TRANSFER_CANCELLED, 0);
             return;
         }
-        HttpResponse response =
-            OpenFreshUrl(record.session, item.url, record.stallLimitMs, &connection);
-        if (!response) {
-            Finish(record, TRANSFER_NOT_STARTED, 0, nullptr);
+        HttpResponse response = SendFreshRequest(record.session, L"GET", item.url,
+                                                 record.stallLimitMs, {}, &connection);
+        if (!response.succeeded()) {
+            // The server's answer tells the run's log why (0: no answer at all).
+            Finish(record, TRANSFER_NOT_STARTED, static_cast<LPARAM>(response.status), nullptr);
             return;
         }
         record.expectedSize = ResponseContentLength(response.request.get());

@@ -31,6 +31,8 @@ std::shared_ptr<PendingFetch> StartOrTakeFetch(RunContext& run, const std::strin
 FetchEnd FetchWhileAnswering(RunContext& run, const std::string& remote, const std::string& local) {
     // One fetch at a time: the callers keep their steps from running inside another's wait.
     if (run.fetch || !run.downloads) {
+        run.fetchError = ERROR_BUSY;
+        run.fetchStatus = 0;
         SetLastError(ERROR_BUSY);
         return FetchEnd::kFailed;
     }
@@ -61,8 +63,15 @@ FetchEnd FetchWhileAnswering(RunContext& run, const std::string& remote, const s
         }
         return FetchEnd::kStopped;
     }
+    run.fetchError = fetch->Error();
+    run.fetchStatus = fetch->HttpStatus();
     SetLastError(fetch->Error());
     return fetch->Fetched() ? FetchEnd::kFetched : FetchEnd::kFailed;
+}
+
+std::string FetchFailureCause(const RunContext& run) {
+    if (run.fetchStatus != 0) return "the server answered HTTP " + std::to_string(run.fetchStatus);
+    return "Win32 error " + std::to_string(run.fetchError);
 }
 
 }  // namespace svt

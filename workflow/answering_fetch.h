@@ -20,4 +20,8 @@ enum class FetchEnd {
 // leaves nothing of it; the run's own step messages that arrive meanwhile are handled after it.
 FetchEnd FetchWhileAnswering(RunContext& run, const std::string& remote, const std::string& local);
 
+// Why the run's last fetch failed, for its log: the server's HTTP status when it answered, the
+// Win32 error otherwise.
+std::string FetchFailureCause(const RunContext& run);
+
 }  // namespace svt

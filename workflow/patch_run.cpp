@@ -169,6 +169,8 @@ void PatchRun::ManifestStep() {
     if (!signed_.KeepFetchedFile(kUpdateIni, localPath)) return;
 
     versions.ReadManifest();
+    if (versions.manifestOversized)
+        run_.log.Line("Update.ini is larger than any manifest: not read");
     DeleteFileW(Widen(localPath).c_str());
     LogPlan();
 
@@ -234,6 +236,7 @@ void PatchRun::CheckClientAhead() {
                   ": checking the files");
     run_.Tell(kTextClientAhead);
     aheadCheck_ = true;
+    fileCheck_.CompareContents();
     RunFileCheck();
     if (!fileCheck_.active()) ClientAheadCheckEnded();
 }
@@ -338,7 +341,9 @@ void PatchRun::HandleTransferNotice(WPARAM code, LPARAM value) {
         case TRANSFER_NOT_STARTED:
             // Only a repair batch requests its files on the worker.
             if (const UpdateFileInfo* missing = transfers_.current())
-                run_.log.Failure("download of " + missing->name + " could not start");
+                run_.log.Line("download of " + missing->name + " could not start: " +
+                              (value != 0 ? "the server answered HTTP " + std::to_string(value)
+                                          : std::string("the server gave no answer")));
             if (fileCheck_.active())
                 fileCheck_.RepairNotStarted();
             else

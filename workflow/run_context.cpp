@@ -2,6 +2,7 @@
 
 #include "framework/process_memory.h"
 #include "workflow/game_launch.h"
+#include "workflow/list_check.h"
 
 namespace svt {
 
@@ -72,7 +73,7 @@ void RunContext::FailRunWith(const std::string& text) {
 }
 
 bool RunContext::HoldWhileFetching(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!fetch) return false;
+    if (!fetch && !listCheck) return false;
     held.push_back({message, wParam, lParam});
     return true;
 }
@@ -84,6 +85,10 @@ void RunContext::ReleaseHeldMessages() {
 }
 
 bool RunContext::CancelFetch() {
+    if (listCheck) {
+        listCheck->Stop();
+        return true;
+    }
     if (!fetch) return false;
     fetch->Cancel();
     return true;

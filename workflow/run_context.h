@@ -23,8 +23,8 @@
 
 namespace svt {
 
-// What the run touches outside the game folder. The defaults are the player's; tests put each
-// of them somewhere of their own.
+class ListCheck;
+
 inline constexpr UINT WM_PATCH_CONNECT = WM_USER + 2;    // 0x402
 inline constexpr UINT WM_PATCH_STEP = WM_USER + 3;       // 0x403
 inline constexpr UINT WM_GAME_EXECUTABLE = WM_USER + 4;  // 0x404, posted by other programs
@@ -35,6 +35,8 @@ inline constexpr WPARAM STEP_RESUME = 3;
 // The player's file check, asked for while the run was busy.
 inline constexpr WPARAM STEP_USER_CHECK = 4;
 
+// What the run touches outside the game folder. The defaults are the player's; tests put each
+// of them somewhere of their own.
 struct PatchRunSetup {
     // Below HKEY_CURRENT_USER.
     std::wstring registryPath = kClientRegistryPath;
@@ -73,12 +75,12 @@ struct RunContext {
     // The same with a text of its own.
     void FailRunWith(const std::string& text);
 
-    // While the window waits for a fetch, the run's own step messages are kept back, so that no
-    // step starts inside another; true when this one was.
+    // While the window waits for a fetch or the file check's list work, the run's own step
+    // messages are kept back, so that no step starts inside another; true when this one was.
     bool HoldWhileFetching(UINT message, WPARAM wParam, LPARAM lParam);
     // Posts the kept messages again, in their order.
     void ReleaseHeldMessages();
-    // Ends the fetch the window waits for, if any; true when there was one.
+    // Ends the fetch or the list work the window waits for, if any; true when there was one.
     bool CancelFetch();
 
     PatchWindow& window;
@@ -113,8 +115,14 @@ struct RunContext {
     // That check runs in place of an auto-start's close, which follows it when nothing was
     // repaired.
     bool closeAfterUserCheck = false;
-    // The whole-file fetch the window waits for, and the messages kept back meanwhile.
+    // The whole-file fetch or the list work the window waits for, and the messages kept back
+    // meanwhile.
     std::shared_ptr<PendingFetch> fetch;
+    ListCheck* listCheck = nullptr;
+    // Why the last whole-file fetch failed: the Win32 error, and the server's HTTP status when it
+    // answered without the file.
+    DWORD fetchError = 0;
+    DWORD fetchStatus = 0;
     struct HeldMessage {
         UINT message;
         WPARAM wParam;

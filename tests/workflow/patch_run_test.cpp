@@ -260,6 +260,8 @@ TEST_P(ClientAheadRunTest, FileCheckBringsItToTheServersVersion) {
     EXPECT_EQ(ReadFileBytes(Game(L"x.txt")), "good");
     EXPECT_EQ(Stored(L"VERSION"), 6002u);
     EXPECT_EQ(ReadFileBytes(Game(L"VERSION.CFG")), "6002");
+    // Sizes alone cannot tell another build's file of the same size from the server's.
+    EXPECT_NE(LogText().find("only sizes could be compared"), std::string::npos) << LogText();
     window_.Press(kIdStart);
     ASSERT_TRUE(window_.RunUntilEnd());
     EXPECT_EQ(gameStarts_.size(), 1u);
