@@ -390,17 +390,17 @@ void PatchRun::ShowApplyProgress() {
 }
 
 void PatchRun::ArchiveApplied(const ArchiveOutcome& outcome) {
-    run_.log.Line("applied " + outcome.name +
-                  (outcome.complete     ? ": complete"
-                   : outcome.outOfSpace ? ": INCOMPLETE, out of space"
-                   : outcome.stopped    ? ": INCOMPLETE, stopped"
-                                        : ": INCOMPLETE"));
+    for (const std::string& line : OutcomeLogLines(outcome)) run_.log.Line(line);
     // Stopped for a close or after a failure: the run ends elsewhere.
     if (run_.runEnded || run_.closed || !applier_ || applier_->StopRequested()) return;
     if (!outcome.complete) {
         // The archive arrived whole (a failed transfer ends the run earlier), so it is the
-        // archive that is at fault.
-        ApplyFailed(outcome.outOfSpace ? kMsgDiskFull : kMsgArchiveOpenFailed);
+        // archive that is at fault, unless another program keeps one of its files: the player
+        // closes that one, and the next start patches again.
+        if (outcome.held)
+            ApplyFailedWith(HeldFileText(outcome));
+        else
+            ApplyFailed(outcome.outOfSpace ? kMsgDiskFull : kMsgArchiveOpenFailed);
         return;
     }
     ++applied_;
@@ -414,11 +414,13 @@ void PatchRun::ArchiveApplied(const ArchiveOutcome& outcome) {
     if (applied_ == handed_.size()) ShowDownload();
 }
 
-void PatchRun::ApplyFailed(int message) {
+void PatchRun::ApplyFailed(int message) { ApplyFailedWith(run_.messages[message]); }
+
+void PatchRun::ApplyFailedWith(const std::string& text) {
     applier_->Stop();
     CancelPatchDownloads();
     transfers_.DeleteQueuedArchives();
-    run_.FailRun(message);
+    run_.FailRunWith(text);
 }
 
 void PatchRun::ShowDownload() {
@@ -470,10 +472,7 @@ PatchRun::Applied PatchRun::ExtractPendingArchives() {
     RunDeferredClose();
     Applied applied = Applied::kAll;
     for (const ArchiveOutcome& outcome : outcomes) {
-        run_.log.Line("applied " + outcome.name +
-                      (outcome.complete     ? ": complete"
-                       : outcome.outOfSpace ? ": INCOMPLETE, out of space"
-                                            : ": INCOMPLETE"));
+        for (const std::string& line : OutcomeLogLines(outcome)) run_.log.Line(line);
         if (outcome.outOfSpace)
             applied = Applied::kOutOfSpace;
         else if (!outcome.complete && applied == Applied::kAll)

@@ -92,6 +92,7 @@ class PatchRun {
     void ArchiveApplied(const ArchiveOutcome& outcome);
     // An archive was not applied completely: the later ones are neither fetched nor applied.
     void ApplyFailed(int message);
+    void ApplyFailedWith(const std::string& text);
     // An archive is being applied, on the applier or by the pass in the window's thread.
     bool Applying() const;
     // The download under way shows again once its archive's predecessor is applied.
