@@ -1,6 +1,5 @@
 #include "workflow/patch_run.h"
 
-#include "archive/stage_sweep.h"
 #include "download/download_manager.h"
 #include "download/transfer_notify.h"
 #include "framework/process_memory.h"
@@ -9,6 +8,7 @@
 #include "workflow/answering_fetch.h"
 #include "workflow/extract_pass.h"
 #include "workflow/local_files.h"
+#include "workflow/stage_cleanup.h"
 
 namespace svt {
 
@@ -72,9 +72,11 @@ void PatchRun::Start() {
     const std::string& folder = run_.versions->gameFolder;
     if (!folder.empty()) {
         SetCurrentDirectoryW(Widen(folder).c_str());
-        // A patcher killed while writing left its stage files; this one writes none yet.
-        if (const std::size_t swept = SweepStageFiles(Widen(folder)))
-            run_.log.Line("removed " + std::to_string(swept) + " stage files left by a killed run");
+        // A patcher killed while writing left its stage files. Swept beside the run: the sweep
+        // leaves the stages of this process alone.
+        if (Installed())
+            stageCleanup_ =
+                std::make_unique<StageCleanup>(Widen(folder), run_.setup.registryPath, run_.log);
     }
     run_.Refresh();
     PostMessageW(run_.window.Handle(), WM_PATCH_CONNECT, 0, 0);

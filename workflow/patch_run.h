@@ -25,6 +25,8 @@
 
 namespace svt {
 
+class StageCleanup;
+
 inline constexpr UINT WM_PATCH_CONNECT = WM_USER + 2;    // 0x402
 inline constexpr UINT WM_PATCH_STEP = WM_USER + 3;       // 0x403
 inline constexpr UINT WM_GAME_EXECUTABLE = WM_USER + 4;  // 0x404, posted by other programs
@@ -134,6 +136,9 @@ class PatchRun {
     std::size_t lastEntryCount_ = 0;
     bool downloadsDone_ = false;
     ProgressDisplay applyDisplay_;
+
+    // Last: its thread writes to the run's log, and ends first.
+    std::unique_ptr<StageCleanup> stageCleanup_;
 };
 
 }  // namespace svt
