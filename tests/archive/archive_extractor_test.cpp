@@ -140,7 +140,8 @@ TEST_F(ExtractArchiveTest, StopEndsTheOnlyEntryOfAnArchiveBetweenItsPieces) {
     stopper.join();
 
     EXPECT_EQ(result, ArchiveResult::kStopped);
-    EXPECT_EQ(test::ReadFileBytes(dest_ + L"\\world.pak"), "old world");
+    const std::string target = test::ReadFileBytes(dest_ + L"\\world.pak");
+    EXPECT_TRUE(target == "old world") << "world.pak holds " << target.size() << " other bytes";
     EXPECT_EQ(test::FolderEntries(dest_), std::vector<std::wstring>{L"world.pak"});
 }
 

@@ -70,7 +70,9 @@ struct LeftOutCase {
 };
 void PrintTo(const LeftOutCase& c, std::ostream* os) { *os << c.name; }
 
+// Stored, so that the bytes read out whole and only their CRC-32 is wrong.
 ZipItem WithCrc(ZipItem item, std::uint32_t crc) {
+    item.method = 0;
     item.claimedCrc = crc;
     return item;
 }
