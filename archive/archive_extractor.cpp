@@ -40,24 +40,29 @@ std::size_t WorkersFor(const ZipReader& reader) {
 ArchiveResult UnpackHere(ZipReader& reader, const std::vector<PlannedEntry>& plan,
                          const std::wstring& root, UnpackProgress& progress, const StopFlag* stop) {
     SharedFolders folders;
+    // Asked between the pieces of an entry too: a single large entry must not hold up a stop.
+    const GiveUp stopping = [stop] { return stop && stop->load(); };
     bool complete = true;
     for (std::size_t i = 0; i < plan.size(); ++i) {
-        if (stop && stop->load()) return ArchiveResult::kStopped;
-        const EntryResult entry = ExtractPlannedEntry(reader, i, plan[i], root, folders);
+        if (stopping()) return ArchiveResult::kStopped;
+        const EntryResult entry = ExtractPlannedEntry(reader, i, plan[i], root, folders, stopping);
+        if (entry.write != EntryWrite::kWritten && stopping()) return ArchiveResult::kStopped;
         if (entry.write == EntryWrite::kOutOfSpace) return ArchiveResult::kOutOfSpace;
-        if (entry.write != EntryWrite::kWritten) complete = false;
         progress.Count(entry);
+        if (entry.write == EntryWrite::kHeld) return ArchiveResult::kHeld;
+        if (entry.write != EntryWrite::kWritten) complete = false;
     }
     return complete ? ArchiveResult::kComplete : ArchiveResult::kIncomplete;
 }
 
 ArchiveResult Unpack(const std::wstring& archivePath, const std::wstring& root,
                      std::optional<std::size_t> workers, const EntryTick& afterEvenEntry,
-                     const ProgressTick& progress, const StopFlag* stop) {
+                     const ProgressTick& progress, const StopFlag* stop, UnpackReport* report) {
     if (root.empty()) return ArchiveResult::kIncomplete;
     ZipReader reader;
     const bool opened = reader.Open(archivePath);
-    UnpackProgress counted(reader.EntryCount(), reader.UnpackedSize(), afterEvenEntry, progress);
+    UnpackProgress counted(reader.EntryCount(), reader.UnpackedSize(), afterEvenEntry, progress,
+                           report);
     const std::vector<PlannedEntry> plan = PlanEntries(reader, root);
     const std::size_t threads = workers.value_or(WorkersFor(reader));
     const ArchiveResult result =
@@ -70,14 +75,15 @@ ArchiveResult Unpack(const std::wstring& archivePath, const std::wstring& root,
 
 ArchiveResult UnpackArchive(const std::wstring& archivePath, const std::wstring& root,
                             const EntryTick& afterEvenEntry, const ProgressTick& progress,
-                            const StopFlag* stop) {
-    return Unpack(archivePath, root, std::nullopt, afterEvenEntry, progress, stop);
+                            const StopFlag* stop, UnpackReport* report) {
+    return Unpack(archivePath, root, std::nullopt, afterEvenEntry, progress, stop, report);
 }
 
 ArchiveResult UnpackArchiveWith(std::size_t workers, const std::wstring& archivePath,
                                 const std::wstring& root, const EntryTick& afterEvenEntry,
-                                const ProgressTick& progress, const StopFlag* stop) {
-    return Unpack(archivePath, root, workers, afterEvenEntry, progress, stop);
+                                const ProgressTick& progress, const StopFlag* stop,
+                                UnpackReport* report) {
+    return Unpack(archivePath, root, workers, afterEvenEntry, progress, stop, report);
 }
 
 bool ExtractArchiveBelow(const std::wstring& archivePath, const std::wstring& root,

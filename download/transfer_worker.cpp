@@ -105,7 +105,9 @@ bool RunTransfer(THREADCALLBACK_ARGS& record, const std::string& localPath, bool
                  std::vector<char>& buffer) {
     const std::optional<std::wstring> target = PrepareTarget(record, localPath);
     std::optional<StagedFile> staged;
-    if (target) staged.emplace(*target);
+    // Staged in the game folder's root, where the start's sweep looks, whatever folder the file
+    // goes to.
+    if (target) staged.emplace(*target, FullFolderPath(record.baseFolder));
     if (!staged || !staged->ok()) {
         staged.reset();
         record.Post(TRANSFER_FILE_ERROR, 0);

@@ -61,6 +61,12 @@ inline constexpr char kTextInvalidPlan[] =
 // server's build.
 inline constexpr char kTextClientAhead[] =
     "설치된 클라이언트의 버전이 서버의 버전보다 높습니다.\n파일 검사로 서버의 버전에 맞춥니다.";
+// A file of an archive stayed held by another program: "[<file>] ..." and, when the system names
+// them, the programs; nothing is recorded, so the next start patches again.
+inline constexpr char kTextHeldFileAfterName[] =
+    "] 파일을 다른 프로그램이 사용하고 있어 패치를 적용하지 못했습니다.";
+inline constexpr char kTextHeldFileProgramsLabel[] = "\n사용 중인 프로그램: ";
+inline constexpr char kTextHeldFileAdvice[] = "\n사용 중인 프로그램을 종료한 후 다시 실행해주세요.";
 inline constexpr char kTextNoDamage[] =
     "파일 검사 결과 이상이 없습니다.\n최신 클라이언트 상태 입니다.";
 inline constexpr char kTextCheckImpossible[] =

@@ -1,6 +1,5 @@
 #include "workflow/patch_run.h"
 
-#include "archive/stage_sweep.h"
 #include "download/download_manager.h"
 #include "download/transfer_notify.h"
 #include "framework/text.h"
@@ -8,6 +7,7 @@
 #include "workflow/answering_fetch.h"
 #include "workflow/extract_pass.h"
 #include "workflow/local_files.h"
+#include "workflow/stage_cleanup.h"
 
 namespace svt {
 
@@ -71,9 +71,11 @@ void PatchRun::Start() {
     const std::string& folder = run_.versions->gameFolder;
     if (!folder.empty()) {
         SetCurrentDirectoryW(Widen(folder).c_str());
-        // A patcher killed while writing left its stage files; this one writes none yet.
-        if (const std::size_t swept = SweepStageFiles(Widen(folder)))
-            run_.log.Line("removed " + std::to_string(swept) + " stage files left by a killed run");
+        // A patcher killed while writing left its stage files. Swept beside the run: the sweep
+        // leaves the stages of this process alone.
+        if (Installed())
+            stageCleanup_ =
+                std::make_unique<StageCleanup>(Widen(folder), run_.setup.registryPath, run_.log);
     }
     run_.Refresh();
     PostMessageW(run_.window.Handle(), WM_PATCH_CONNECT, 0, 0);
@@ -431,17 +433,17 @@ void PatchRun::ShowApplyProgress() {
 }
 
 void PatchRun::ArchiveApplied(const ArchiveOutcome& outcome) {
-    run_.log.Line("applied " + outcome.name +
-                  (outcome.complete     ? ": complete"
-                   : outcome.outOfSpace ? ": INCOMPLETE, out of space"
-                   : outcome.stopped    ? ": INCOMPLETE, stopped"
-                                        : ": INCOMPLETE"));
+    for (const std::string& line : OutcomeLogLines(outcome)) run_.log.Line(line);
     // Stopped for a close or after a failure: the run ends elsewhere.
     if (run_.runEnded || run_.closed || !applier_ || applier_->StopRequested()) return;
     if (!outcome.complete) {
         // The archive arrived whole (a failed transfer ends the run earlier), so it is the
-        // archive that is at fault.
-        ApplyFailed(outcome.outOfSpace ? kMsgDiskFull : kMsgArchiveOpenFailed);
+        // archive that is at fault, unless another program keeps one of its files: the player
+        // closes that one, and the next start patches again.
+        if (outcome.held)
+            ApplyFailedWith(HeldFileText(outcome));
+        else
+            ApplyFailed(outcome.outOfSpace ? kMsgDiskFull : kMsgArchiveOpenFailed);
         return;
     }
     ++applied_;
@@ -455,11 +457,13 @@ void PatchRun::ArchiveApplied(const ArchiveOutcome& outcome) {
     if (applied_ == handed_.size()) ShowDownload();
 }
 
-void PatchRun::ApplyFailed(int message) {
+void PatchRun::ApplyFailed(int message) { ApplyFailedWith(run_.messages[message]); }
+
+void PatchRun::ApplyFailedWith(const std::string& text) {
     applier_->Stop();
     CancelPatchDownloads();
     transfers_.DeleteQueuedArchives();
-    run_.FailRun(message);
+    run_.FailRunWith(text);
 }
 
 void PatchRun::ShowDownload() {
@@ -511,10 +515,7 @@ PatchRun::Applied PatchRun::ExtractPendingArchives() {
     RunDeferredClose();
     Applied applied = Applied::kAll;
     for (const ArchiveOutcome& outcome : outcomes) {
-        run_.log.Line("applied " + outcome.name +
-                      (outcome.complete     ? ": complete"
-                       : outcome.outOfSpace ? ": INCOMPLETE, out of space"
-                                            : ": INCOMPLETE"));
+        for (const std::string& line : OutcomeLogLines(outcome)) run_.log.Line(line);
         if (outcome.outOfSpace)
             applied = Applied::kOutOfSpace;
         else if (!outcome.complete && applied == Applied::kAll)

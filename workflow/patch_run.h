@@ -25,6 +25,8 @@
 
 namespace svt {
 
+class StageCleanup;
+
 // How often the manifest is fetched in a row before the run gives up.
 inline constexpr int kManifestAttempts = 3;
 
@@ -89,6 +91,7 @@ class PatchRun {
     void ArchiveApplied(const ArchiveOutcome& outcome);
     // An archive was not applied completely: the later ones are neither fetched nor applied.
     void ApplyFailed(int message);
+    void ApplyFailedWith(const std::string& text);
     // An archive is being applied, on the applier or by the pass in the window's thread.
     bool Applying() const;
     // The download under way shows again once its archive's predecessor is applied.
@@ -146,6 +149,9 @@ class PatchRun {
     std::size_t lastEntryCount_ = 0;
     bool downloadsDone_ = false;
     ProgressDisplay applyDisplay_;
+
+    // Last: its thread writes to the run's log, and ends first.
+    std::unique_ptr<StageCleanup> stageCleanup_;
 };
 
 }  // namespace svt

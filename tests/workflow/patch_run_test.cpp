@@ -67,6 +67,7 @@ TEST_F(PatchRunFlowTest, StartRemovesStageFilesAKilledRunLeft) {
     Publish(set);
     StartRun();
     ASSERT_TRUE(RunUntilReady());
+    run_.reset();  // the sweep runs beside the run; it has ended once the run is gone
     EXPECT_FALSE(FileExists(Game(L"DATA\\~svt4242-7.tmp")));
     EXPECT_FALSE(FileExists(Game(L"~svt4242-8.tmp")));
     EXPECT_TRUE(FileExists(Game(L"~svt-mine.tmp")));
