@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archive/entry_extraction.h"
+#include "archive/held_file.h"
 #include "archive/unpack_plan.h"
 #include "archive/unpack_pool.h"
 #include "archive/unpack_progress.h"
@@ -55,12 +56,34 @@ ArchiveResult UnpackHere(ZipReader& reader, const std::vector<PlannedEntry>& pla
     return complete ? ArchiveResult::kComplete : ArchiveResult::kIncomplete;
 }
 
+// A virus scan may hold a freshly downloaded archive for a moment. The reader's own file layer
+// does not keep the open's error, so a failed open is taken for a refusal, and only a file that
+// is open elsewhere (see IsHeldByAnother) is waited for.
+bool OpenWhenFree(ZipReader& reader, const std::wstring& archivePath, const StopFlag* stop) {
+    return RetryWhileHeld(
+        archivePath,
+        [&] {
+            if (reader.Open(archivePath)) return true;
+            SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        },
+        [stop] { return stop && stop->load(); });
+}
+
 ArchiveResult Unpack(const std::wstring& archivePath, const std::wstring& root,
                      std::optional<std::size_t> workers, const EntryTick& afterEvenEntry,
                      const ProgressTick& progress, const StopFlag* stop, UnpackReport* report) {
     if (root.empty()) return ArchiveResult::kIncomplete;
     ZipReader reader;
-    const bool opened = reader.Open(archivePath);
+    const bool opened = OpenWhenFree(reader, archivePath, stop);
+    if (!opened && IsHeldByAnother(archivePath, ERROR_ACCESS_DENIED)) {
+        if (stop && stop->load()) return ArchiveResult::kStopped;
+        if (report) {
+            report->heldFile = archivePath;
+            report->heldError = ERROR_SHARING_VIOLATION;
+        }
+        return ArchiveResult::kHeld;
+    }
     UnpackProgress counted(reader.EntryCount(), reader.UnpackedSize(), afterEvenEntry, progress,
                            report);
     const std::vector<PlannedEntry> plan = PlanEntries(reader, root);

@@ -121,6 +121,41 @@ INSTANTIATE_TEST_SUITE_P(Holds, HeldFileTest,
                                            HeldCase{"StaysHeldOnAPool", 2, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The archive itself held (a virus scan of the download): waited for too, then named.
+TEST(HeldArchiveTest, IsWaitedForAndNamedWhenItStaysHeld) {
+    for (const bool released : {true, false}) {
+        SCOPED_TRACE(released ? "released during the retry" : "stays held");
+        test::TempDir scratch;
+        const std::wstring root = scratch / L"game";
+        ASSERT_TRUE(CreateDirectoryW(root.c_str(), nullptr));
+        const std::wstring archive = scratch / L"patch.zip";
+        ASSERT_TRUE(test::WriteZip(archive, {File("a.txt", "a")}));
+        Hold hold(archive);
+        ASSERT_TRUE(hold.ok());
+        std::thread releaser([&] {
+            if (!released) return;
+            Sleep(150);
+            hold.Release();
+        });
+        UnpackReport report;
+
+        const ArchiveResult result = UnpackArchive(archive, root, {}, {}, nullptr, &report);
+        releaser.join();
+
+        if (released) {
+            EXPECT_EQ(result, ArchiveResult::kComplete);
+            EXPECT_EQ(test::ReadFileBytes(root + L"\\a.txt"), "a");
+        } else {
+            EXPECT_EQ(result, ArchiveResult::kHeld);
+            EXPECT_EQ(report.heldFile, archive);
+            EXPECT_FALSE(test::FileExists(root + L"\\a.txt"));
+        }
+    }
+    test::TempDir scratch;
+    test::WriteFileBytes(scratch / L"page.zip", "<html>not found</html>");
+    EXPECT_EQ(UnpackArchive(scratch / L"page.zip", scratch.path(), {}), ArchiveResult::kIncomplete);
+}
+
 // A close during the retry's pauses does not wait for the few seconds.
 TEST(HeldFileRetryTest, StopEndsThePauseAndTheFileStaysAsItWas) {
     test::TempDir scratch;
