@@ -21,13 +21,13 @@ bool SharedFolders::CreateFor(const std::wstring& root, const std::wstring& path
 EntryResult ExtractPlannedEntry(ZipReader& reader, std::size_t index, const PlannedEntry& planned,
                                 const std::wstring& root, SharedFolders& folders,
                                 const GiveUp& giveUp) {
-    EntryResult result{EntryWrite::kFailed, planned.size, &planned};
+    EntryResult result{EntryWrite::kFailed, planned.size, &planned, {}};
     switch (planned.kind) {
         case PlannedEntry::Kind::kUnreadable:
             result.why.cause = "its record cannot be read";
             return result;
         case PlannedEntry::Kind::kDirectory:
-            return {EntryWrite::kWritten, 0, &planned};
+            return {EntryWrite::kWritten, 0, &planned, {}};
         case PlannedEntry::Kind::kRefused:
             result.why.cause = "its name leads outside the game folder or names no file";
             return result;

@@ -59,7 +59,7 @@ void ArchiveApplier::Work() {
         const bool apply = !failed_ && !stop_;
         lock.unlock();
 
-        ArchiveOutcome outcome{name, false};
+        ArchiveOutcome outcome = NotApplied(name);
         if (apply) {
             outcome = ApplyOne(name, number);
         } else {

@@ -101,7 +101,7 @@ ArchiveOutcome ExtractQueuedArchive(const std::wstring& gameFolder, const std::s
                                                hooks.showProgress, nullptr, &report);
     DeleteFileIfAny(archive);
     Sleep(kPauseBetweenArchivesMs);
-    ArchiveOutcome outcome{name, false};
+    ArchiveOutcome outcome = NotApplied(name);
     TakeResult(outcome, result, report, gameFolder);
     return outcome;
 }
@@ -128,7 +128,7 @@ bool QueueFitsOnDisk(const std::wstring& gameFolder, const std::deque<std::strin
 void SkipTheRest(const std::wstring& gameFolder, std::deque<std::string>& queue,
                  std::vector<ArchiveOutcome>& outcomes) {
     while (!queue.empty()) {
-        ArchiveOutcome outcome{queue.front(), false};
+        ArchiveOutcome outcome = NotApplied(queue.front());
         outcome.skipped = true;
         queue.pop_front();
         DeleteFileIfAny(PathInGameFolder(gameFolder, outcome.name));
@@ -146,7 +146,7 @@ std::wstring PassFolder() {
 ArchiveOutcome ApplyArrivedArchive(const std::wstring& gameFolder, const std::string& name,
                                    const ProgressTick& progress, const StopFlag* stop) {
     const std::wstring archive = PathInGameFolder(gameFolder, name);
-    ArchiveOutcome outcome{name, false};
+    ArchiveOutcome outcome = NotApplied(name);
     // An archive that does not open needs no room; the unpacking then says it is incomplete.
     if (!FitsOnDisk(gameFolder, UnpackedArchiveSize(archive).value_or(0))) {
         outcome.outOfSpace = true;
@@ -211,7 +211,7 @@ std::vector<ArchiveOutcome> ExtractPendingArchives(std::deque<std::string>& queu
     const std::vector<std::string> plan = planArchives;
     std::vector<ArchiveOutcome> outcomes;
     if (!queue.empty() && !QueueFitsOnDisk(gameFolder, queue)) {
-        ArchiveOutcome outcome{queue.front(), false};
+        ArchiveOutcome outcome = NotApplied(queue.front());
         outcome.outOfSpace = true;
         DeleteFileIfAny(PathInGameFolder(gameFolder, queue.front()));
         queue.pop_front();

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/archive_extractor.h"
@@ -25,7 +26,7 @@ struct ExtractionHooks {
 
 struct ArchiveOutcome {
     std::string name;         // as queued
-    bool complete;            // the archive opened and every file entry of it was written
+    bool complete = false;    // the archive opened and every file entry of it was written
     bool outOfSpace = false;  // the game folder's volume is too full for it (nothing more tried)
     bool skipped = false;     // not applied: an earlier archive was not applied completely
     bool stopped = false;     // a stop was asked for; the entries written before it are whole
@@ -37,6 +38,13 @@ struct ArchiveOutcome {
     // The run's log lines about it beyond its result: each entry left out, with its cause.
     std::vector<std::string> details;
 };
+
+// The outcome of an archive before anything of it was applied.
+inline ArchiveOutcome NotApplied(std::string name) {
+    ArchiveOutcome outcome;
+    outcome.name = std::move(name);
+    return outcome;
+}
 
 // The log line of an archive's outcome ("applied NAME: complete"), then its details.
 std::vector<std::string> OutcomeLogLines(const ArchiveOutcome& outcome);

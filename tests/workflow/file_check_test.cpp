@@ -43,7 +43,9 @@ TEST_P(ListedLineTest, ChangesNoFile) {
     ASSERT_TRUE(RunUntilReady());
     EXPECT_EQ(ReadFileBytes(Game(c.file)), kSettings);
     EXPECT_EQ(window_.end, FakePatchWindow::End::kNone);
-    if (c.logged) EXPECT_NE(LogText().find(c.logged), std::string::npos) << LogText();
+    if (c.logged) {
+        EXPECT_NE(LogText().find(c.logged), std::string::npos) << LogText();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
