@@ -516,10 +516,14 @@ PatchRun::Applied PatchRun::ExtractPendingArchives() {
     Applied applied = Applied::kAll;
     for (const ArchiveOutcome& outcome : outcomes) {
         for (const std::string& line : OutcomeLogLines(outcome)) run_.log.Line(line);
-        if (outcome.outOfSpace)
+        if (outcome.outOfSpace) {
             applied = Applied::kOutOfSpace;
-        else if (!outcome.complete && applied == Applied::kAll)
+        } else if (outcome.held && applied == Applied::kAll) {
+            applied = Applied::kHeld;
+            heldText_ = HeldFileText(outcome);
+        } else if (!outcome.complete && applied == Applied::kAll) {
             applied = Applied::kIncomplete;
+        }
     }
     return applied;
 }
@@ -556,7 +560,10 @@ void PatchRun::PatchCompletion() {
     if (applied != Applied::kAll) {
         // The version stays as it was, so the next start patches again. The archive arrived
         // whole (a failed transfer ends the run earlier), so it is the archive that is at fault.
-        if (!cancelled)
+        if (cancelled) return;
+        if (applied == Applied::kHeld)
+            run_.FailRunWith(heldText_);
+        else
             run_.FailRun(applied == Applied::kOutOfSpace ? kMsgDiskFull : kMsgArchiveOpenFailed);
         return;
     }

@@ -97,7 +97,8 @@ class PatchRun {
     // The download under way shows again once its archive's predecessor is applied.
     void ShowDownload();
     void CancelPatchDownloads();
-    enum class Applied { kAll, kIncomplete, kOutOfSpace };
+    // kHeld: another program kept one of its files open (heldText_ says which).
+    enum class Applied { kAll, kIncomplete, kOutOfSpace, kHeld };
     // Extracts the queued archives and says whether every one of them was applied completely.
     Applied ExtractPendingArchives();
     // Pushes the applying texts and bars to the window.
@@ -136,6 +137,7 @@ class PatchRun {
     bool aheadCheck_ = false;
     // Every archive was applied while a box was open; the completion runs after it closed.
     bool completionWaiting_ = false;
+    std::string heldText_;
     // A close arrived while a box or dialog was open; it takes effect after the last closed.
     bool closeAfterModal_ = false;
 
