@@ -1,6 +1,8 @@
 #include "framework/dialog.h"
 
+#include "framework/dialog_template.h"
 #include "framework/pretranslate.h"
+#include "framework/resource_data.h"
 #include "framework/subclassed_window.h"
 
 namespace svt {
@@ -41,6 +43,16 @@ Dialog::~Dialog() {
 
 INT_PTR Dialog::DoModal() {
     PreTranslateScope preTranslate;
+    const std::span<const std::byte> dialogTemplate =
+        ResourceBytes(nullptr, MAKEINTRESOURCEW(templateId_), RT_DIALOG);
+    const std::wstring named = TemplateFontFace(dialogTemplate);
+    if (const std::wstring face = TemplateFace(named); face != named) {
+        const std::vector<std::byte> changed = WithTemplateFontFace(dialogTemplate, face);
+        if (!changed.empty())
+            return DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
+                                           reinterpret_cast<const DLGTEMPLATE*>(changed.data()),
+                                           parent_, &DialogProc, reinterpret_cast<LPARAM>(this));
+    }
     return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId_), parent_,
                            &DialogProc, reinterpret_cast<LPARAM>(this));
 }

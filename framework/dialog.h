@@ -58,6 +58,9 @@ class Dialog {
     // the bound controls and moves the bound texts into them. True lets the system give the
     // focus to the first control.
     virtual bool OnInitDialog();
+    // The face the window is made with, given the one its template names. A dialog whose face
+    // may be missing on the system answers with another.
+    virtual std::wstring TemplateFace(const std::wstring& named) const { return named; }
     // WM_COMMAND from a control, menu or accelerator. True when handled.
     virtual bool OnCommand(WORD id, WORD code, HWND control);
     // Reads the bound texts back and ends the dialog with IDOK.

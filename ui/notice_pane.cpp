@@ -1,5 +1,6 @@
 #include "ui/notice_pane.h"
 
+#include <commctrl.h>
 #include <mshtml.h>
 #include <oleauto.h>
 
@@ -52,9 +53,30 @@ std::string NoticeAddress(const ServerAddress& patchServer, const TicketParams& 
     return patchServer.HttpUrl(std::string("/svtpatch/Notice/") + NoticePageName(ticket));
 }
 
+CExplorerNotice::~CExplorerNotice() { Close(); }
+
 bool CExplorerNotice::Create(HWND panel, const wchar_t* clsid) {
+    Close();
     browser_.onDocumentComplete = [this] { ApplyNoticePageStyle(); };
-    return browser_.Create(panel, clsid);
+    if (!browser_.Create(panel, clsid)) return false;
+    // The control is closed while its windows still exist: a window's destruction reaches the
+    // panel before the control's own windows, which are the panel's children.
+    if (SetWindowSubclass(panel, &OnPanelMessage, kPanelSubclass,
+                          reinterpret_cast<DWORD_PTR>(this)))
+        panel_ = panel;
+    return true;
+}
+
+void CExplorerNotice::Close() {
+    if (panel_) RemoveWindowSubclass(panel_, &OnPanelMessage, kPanelSubclass);
+    panel_ = nullptr;
+    browser_.Destroy();
+}
+
+LRESULT CALLBACK CExplorerNotice::OnPanelMessage(HWND hwnd, UINT message, WPARAM wParam,
+                                                 LPARAM lParam, UINT_PTR, DWORD_PTR notice) {
+    if (message == WM_DESTROY) reinterpret_cast<CExplorerNotice*>(notice)->Close();
+    return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
 void CExplorerNotice::ShowNoticePage(const std::string& address) {

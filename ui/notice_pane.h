@@ -24,15 +24,29 @@ std::string NoticeAddress(const ServerAddress& patchServer, const TicketParams& 
 
 class CExplorerNotice {
   public:
+    CExplorerNotice() = default;
+    ~CExplorerNotice();
+    CExplorerNotice(const CExplorerNotice&) = delete;
+    CExplorerNotice& operator=(const CExplorerNotice&) = delete;
+
     // Hosts the browser (or another control class) in the panel's window. False when the
     // control cannot be created; the panel then stays empty and every call does nothing.
+    // The control is closed when the panel's window is destroyed.
     bool Create(HWND panel, const wchar_t* clsid = kWebBrowserClsid);
+    void Close();
+    // Whether a control is hosted.
+    bool live() const { return browser_.created(); }
     void ShowNoticePage(const std::string& address);
     // No scroll bars, no margins, no overflow; any failing step ends it quietly.
     void ApplyNoticePageStyle();
 
   private:
+    static LRESULT CALLBACK OnPanelMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                           UINT_PTR id, DWORD_PTR notice);
+    static constexpr UINT_PTR kPanelSubclass = 1;
+
     BrowserHost browser_;
+    HWND panel_ = nullptr;  // subclassed while the control lives
 };
 
 }  // namespace svt

@@ -23,6 +23,10 @@ bool COptionPopWnd::PreTranslateMessage(MSG& msg) {
     return CSkinDialog::PreTranslateMessage(msg);
 }
 
+std::wstring COptionPopWnd::TemplateFace(const std::wstring& named) const {
+    return HangulCapableFace(named);
+}
+
 // The plain dialog's handlers: the standard frame stays.
 bool COptionPopWnd::HandleMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
 

@@ -32,6 +32,8 @@ class COptionPopWnd : public CSkinDialog {
     bool OnCommand(WORD id, WORD code, HWND control) override;
     bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     void OnOK() override {}
+    // The template's face has no Hangul and is often missing: a face with Hangul stands in.
+    std::wstring TemplateFace(const std::wstring& named) const override;
 
   private:
     void SetFonts();

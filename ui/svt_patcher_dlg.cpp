@@ -48,33 +48,25 @@ constexpr std::array<ButtonName, 11> kButtonNames = {{
     {IDC_BTN_SUPPORT, kNameSupport},
 }};
 
-// Each button's place in pixels and its pictures (0: none), in the hover's order.
+// Each button's pictures (0: none), in the hover's order.
 struct ButtonLook {
     int id;
-    int x, y, width, height;
     int normal, hover, toggled, toggledHover, disabled;
 };
 constexpr std::array<ButtonLook, 11> kButtonLooks = {{
-    {IDC_CHK_AUTOSTART, 780, 455, 230, 26, IDB_PNG_AUTOSTART, IDB_PNG_AUTOSTART_HOVER,
-     IDB_PNG_AUTOSTART_ON, IDB_PNG_AUTOSTART_ON_HOVER, 0},
-    {IDC_BTN_START, 780, 490, 227, 72, IDB_PNG_START, IDB_PNG_START_HOVER, 0, 0,
-     IDB_PNG_START_DISABLED},
-    {IDC_BTN_FILECHECK, 685, 500, 85, 32, IDB_PNG_FILECHECK, IDB_PNG_FILECHECK_HOVER, 0, 0, 0},
-    {IDC_BTN_CLOSE, 970, 0, 24, 27, IDB_PNG_CLOSE, IDB_PNG_CLOSE_HOVER, 0, 0, 0},
-    {IDC_BTN_SETTINGS, 918, 0, 24, 27, IDB_PNG_SETTINGS, IDB_PNG_SETTINGS_HOVER, 0, 0, 0},
-    {IDC_BTN_MINIMIZE, 944, 0, 24, 27, IDB_PNG_MINIMIZE, IDB_PNG_MINIMIZE_HOVER, 0, 0, 0},
-    {IDC_BTN_HOMEPAGE, 0, 150, 204, 30, IDB_PNG_HOMEPAGE, IDB_PNG_HOMEPAGE_HOVER, 0, 0, 0},
-    {IDC_BTN_MEMBERSHIP, 0, 185, 204, 30, IDB_PNG_MEMBERSHIP, IDB_PNG_MEMBERSHIP_HOVER, 0, 0, 0},
-    {IDC_BTN_NOTICE, 0, 220, 204, 30, IDB_PNG_NOTICE, IDB_PNG_NOTICE_HOVER, 0, 0, 0},
-    {IDC_BTN_GUIDE, 0, 255, 204, 30, IDB_PNG_GUIDE, IDB_PNG_GUIDE_HOVER, 0, 0, 0},
-    {IDC_BTN_SUPPORT, 0, 290, 204, 30, IDB_PNG_SUPPORT, IDB_PNG_SUPPORT_HOVER, 0, 0, 0},
+    {IDC_CHK_AUTOSTART, IDB_PNG_AUTOSTART, IDB_PNG_AUTOSTART_HOVER, IDB_PNG_AUTOSTART_ON,
+     IDB_PNG_AUTOSTART_ON_HOVER, 0},
+    {IDC_BTN_START, IDB_PNG_START, IDB_PNG_START_HOVER, 0, 0, IDB_PNG_START_DISABLED},
+    {IDC_BTN_FILECHECK, IDB_PNG_FILECHECK, IDB_PNG_FILECHECK_HOVER, 0, 0, 0},
+    {IDC_BTN_CLOSE, IDB_PNG_CLOSE, IDB_PNG_CLOSE_HOVER, 0, 0, 0},
+    {IDC_BTN_SETTINGS, IDB_PNG_SETTINGS, IDB_PNG_SETTINGS_HOVER, 0, 0, 0},
+    {IDC_BTN_MINIMIZE, IDB_PNG_MINIMIZE, IDB_PNG_MINIMIZE_HOVER, 0, 0, 0},
+    {IDC_BTN_HOMEPAGE, IDB_PNG_HOMEPAGE, IDB_PNG_HOMEPAGE_HOVER, 0, 0, 0},
+    {IDC_BTN_MEMBERSHIP, IDB_PNG_MEMBERSHIP, IDB_PNG_MEMBERSHIP_HOVER, 0, 0, 0},
+    {IDC_BTN_NOTICE, IDB_PNG_NOTICE, IDB_PNG_NOTICE_HOVER, 0, 0, 0},
+    {IDC_BTN_GUIDE, IDB_PNG_GUIDE, IDB_PNG_GUIDE_HOVER, 0, 0, 0},
+    {IDC_BTN_SUPPORT, IDB_PNG_SUPPORT, IDB_PNG_SUPPORT_HOVER, 0, 0, 0},
 }};
-// Controls are placed in this order; the notice pane comes last.
-constexpr std::array<int, 11> kPlacementOrder = {
-    IDC_BTN_CLOSE,  IDC_BTN_MINIMIZE,  IDC_BTN_SETTINGS, IDC_CHK_AUTOSTART,
-    IDC_BTN_START,  IDC_BTN_FILECHECK, IDC_BTN_HOMEPAGE, IDC_BTN_MEMBERSHIP,
-    IDC_BTN_NOTICE, IDC_BTN_GUIDE,     IDC_BTN_SUPPORT};
-constexpr RECT kNoticePlace{817, 335, 817 + 191, 335 + 95};
 // Images are loaded in this order; the start button is disabled right after its own.
 constexpr std::array<int, 11> kImageOrder = {
     IDC_CHK_AUTOSTART, IDC_BTN_START,    IDC_BTN_FILECHECK, IDC_BTN_CLOSE,
@@ -141,9 +133,7 @@ bool CSvtPatcherDlg::OnInitDialog() {
     Dialog::OnInitDialog();
     AppendAboutItem();
     SetWindowTextW(Hwnd(), kWindowTitle);
-    SetWindowPos(Hwnd(), nullptr, 0, 0, kMainWindowWidth, kMainWindowHeight,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    PlaceControls();
+    PlaceMainWindow(Hwnd());
     notice_.Create(Item(IDC_NOTICE_BROWSER));
     SetIcons();
     MakeLayered();
@@ -318,18 +308,6 @@ bool CSvtPatcherDlg::PreTranslateMessage(MSG& msg) {
     // Every queued message carries where the cursor was; the window follows it.
     drag_.Follow(Hwnd(), msg.pt);
     return false;
-}
-
-// Pixel places: dialog units differ with the system's fonts.
-void CSvtPatcherDlg::PlaceControls() {
-    for (int id : kPlacementOrder) {
-        const ButtonLook& look = kButtonLooks[LookIndex(id)];
-        SetWindowPos(Item(id), nullptr, look.x, look.y, look.width, look.height,
-                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    }
-    SetWindowPos(Item(IDC_NOTICE_BROWSER), nullptr, kNoticePlace.left, kNoticePlace.top,
-                 kNoticePlace.right - kNoticePlace.left, kNoticePlace.bottom - kNoticePlace.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 void CSvtPatcherDlg::NameButtons() {

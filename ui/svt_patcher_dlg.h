@@ -18,6 +18,7 @@
 #include "skin/skin_button.h"
 #include "skin/skin_static.h"
 #include "ui/button_hover.h"
+#include "ui/main_window_layout.h"
 #include "ui/notice_pane.h"
 #include "ui/option_pop_wnd.h"
 #include "ui/paint_pacer.h"
@@ -27,9 +28,6 @@
 #include "workflow/patch_window.h"
 
 namespace svt {
-
-inline constexpr int kMainWindowWidth = 1024;
-inline constexpr int kMainWindowHeight = 576;
 
 class CSvtPatcherDlg : public Dialog, private PatchWindow {
   public:
@@ -74,7 +72,6 @@ class CSvtPatcherDlg : public Dialog, private PatchWindow {
     CSkinButton& Button(int id);
 
     void AppendAboutItem();
-    void PlaceControls();
     void LoadButtonImages();
     void NameButtons();
     void SetIcons();

@@ -114,5 +114,36 @@ TEST(NoticePaneTest, WithoutABrowserEveryCallIsQuiet) {
     EXPECT_TRUE(IsWindow(window.panel()));
 }
 
+struct EndCase {
+    const char* name;
+    const wchar_t* clsid;
+    bool created;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class NoticeEndTest : public testing::TestWithParam<EndCase> {
+  protected:
+    ControlHosting ole_;
+};
+
+// The control goes with its window, not later with the object that hosted it.
+TEST_P(NoticeEndTest, ClosesWhenItsWindowIsDestroyed) {
+    PanelWindow window;
+    CExplorerNotice notice;
+    ASSERT_EQ(notice.Create(window.panel(), GetParam().clsid), GetParam().created);
+    ASSERT_EQ(notice.live(), GetParam().created);
+    ASSERT_TRUE(DestroyWindow(GetParent(window.panel())));
+    PumpUntil([] { return false; }, 200ms);
+    EXPECT_FALSE(notice.live());
+    notice.ShowNoticePage("127.0.0.1:1/svtpatch/Notice/rolling3img.html");
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, NoticeEndTest,
+                         testing::Values(EndCase{"Live", kWebBrowserClsid, true},
+                                         EndCase{"Failed",
+                                                 L"{6A1C0F52-2E5B-4C6D-9E0F-3B7A5D1C8E24}", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace svt
