@@ -1,9 +1,12 @@
-// The run's whole-file fetches (manifest, catalogue, file check list, patcher archive, game
-// executable): the file comes on a worker while the window's thread goes on painting and
-// answering its messages.
+// The run's waits on the network (the whole-file fetches of the manifest, catalogue, file check
+// list, patcher archive and game executable; the patch archives' sizes): the work runs on a
+// worker while the window's thread goes on painting and answering its messages.
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "download/pending_work.h"
 
 #include "workflow/run_context.h"
 
@@ -19,5 +22,12 @@ enum class FetchEnd {
 // messages meanwhile. A close or a confirmed cancel during the wait ends the fetch at once and
 // leaves nothing of it; the run's own step messages that arrive meanwhile are handled after it.
 FetchEnd FetchWhileAnswering(RunContext& run, const std::string& remote, const std::string& local);
+
+// Waits for the work, delivering the window's messages meanwhile, as FetchWhileAnswering does.
+// True when the step that started it goes on; false when a close or a confirmed cancel came
+// meanwhile (the work is ended and the close follows) or another wait is under way. `what`
+// names the work in the log.
+bool WaitWhileAnswering(RunContext& run, const std::shared_ptr<PendingWork>& work,
+                        const std::string& what);
 
 }  // namespace svt

@@ -87,7 +87,7 @@ void FileCheck::RunFileCheck() {
     if (listRead)
         run_.log.Line("file check: " + std::to_string(repairList_.size()) + " to repair");
     else
-        run_.log.Failure("file check: the list could not be fetched");
+        run_.log.Line("file check: the list could not be fetched");
 
     if (!repairList_.empty()) {
         display.texts.status = kTextRepairingDamaged;

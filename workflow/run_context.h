@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "download/download_manager.h"
-#include "download/pending_fetch.h"
+#include "download/pending_work.h"
 #include "download/transfer_client.h"
 #include "launch/launch_ticket.h"
 #include "launch/message_table.h"
@@ -83,8 +83,9 @@ struct RunContext {
     bool extracting = false;
     bool closeDeferred = false;
     bool cancelDeferred = false;
-    // The whole-file fetch the window waits for, and the messages kept back meanwhile.
-    std::shared_ptr<PendingFetch> fetch;
+    // The network work the window waits for (a whole-file fetch, the archives' sizes), and the
+    // messages kept back meanwhile.
+    std::shared_ptr<PendingWork> fetch;
     struct HeldMessage {
         UINT message;
         WPARAM wParam;
