@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string_view>
+
 namespace svt {
 
 bool SharedFolders::CreateFor(const std::wstring& root, const std::wstring& path) {
@@ -19,21 +21,40 @@ bool SharedFolders::CreateFor(const std::wstring& root, const std::wstring& path
 EntryResult ExtractPlannedEntry(ZipReader& reader, std::size_t index, const PlannedEntry& planned,
                                 const std::wstring& root, SharedFolders& folders,
                                 const GiveUp& giveUp) {
+    EntryResult result{EntryWrite::kFailed, planned.size, &planned};
     switch (planned.kind) {
         case PlannedEntry::Kind::kUnreadable:
-            return {};
+            result.why.cause = "its record cannot be read";
+            return result;
         case PlannedEntry::Kind::kDirectory:
-            return {EntryWrite::kWritten, 0};
+            return {EntryWrite::kWritten, 0, &planned};
         case PlannedEntry::Kind::kRefused:
-            return {EntryWrite::kFailed, planned.size};
+            result.why.cause = "its name leads outside the game folder or names no file";
+            return result;
         case PlannedEntry::Kind::kFile:
             break;
     }
     if (!folders.CreateFor(root, planned.target)) {
-        return {IsOutOfSpaceError(GetLastError()) ? EntryWrite::kOutOfSpace : EntryWrite::kFailed,
-                planned.size};
+        const DWORD error = GetLastError();
+        result.write = IsOutOfSpaceError(error) ? EntryWrite::kOutOfSpace : EntryWrite::kFailed;
+        result.why = {"its folder cannot be made", error};
+        return result;
     }
-    return {reader.ExtractToFile(index, planned.target, giveUp, root), planned.size};
+    result.write = reader.ExtractToFile(index, planned.target, giveUp, root, &result.why);
+    return result;
+}
+
+void NoteEntry(UnpackReport& report, const EntryResult& result) {
+    if (result.write == EntryWrite::kWritten || !result.entry) return;
+    const char* cause = result.why.cause ? result.why.cause : "it cannot be written";
+    if (std::string_view(cause) == kCauseStopped) return;
+    if (result.write == EntryWrite::kHeld) {
+        report.heldFile = result.entry->target;
+        report.heldError = result.why.error;
+    }
+    if (report.faults.size() < UnpackReport::kKeptFaults)
+        report.faults.push_back({result.entry->name, cause, result.why.error});
+    ++report.faultCount;
 }
 
 }  // namespace svt

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "archive/archive_extractor.h"
 #include "archive/unpack_plan.h"
 #include "archive/zip_reader.h"
 #include "framework/folder_path.h"
@@ -28,6 +29,8 @@ class SharedFolders {
 struct EntryResult {
     EntryWrite write = EntryWrite::kFailed;
     std::uint64_t size = 0;
+    const PlannedEntry* entry = nullptr;  // the plan's, which outlives every result
+    EntryFailure why;                     // when not written
 };
 
 // Writes the entry `index` as planned: makes its folders and streams it to its target; a stage
@@ -35,5 +38,8 @@ struct EntryResult {
 EntryResult ExtractPlannedEntry(ZipReader& reader, std::size_t index, const PlannedEntry& planned,
                                 const std::wstring& root, SharedFolders& folders,
                                 const GiveUp& giveUp = {});
+
+// Adds an entry that was not written to `report`; one given up for a stop is no fault.
+void NoteEntry(UnpackReport& report, const EntryResult& result);
 
 }  // namespace svt

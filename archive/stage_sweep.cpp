@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/staged_file.h"
 #include "framework/unique_handle.h"
 
 namespace svt {
@@ -43,8 +44,12 @@ bool DeleteUnusedFile(const std::wstring& path) {
     return static_cast<bool>(file);
 }
 
-// Deletes the stage files of one folder and adds its real sub-folders to `pending`.
-std::size_t SweepOneFolder(const std::wstring& folder, std::vector<std::wstring>& pending) {
+bool IsLeftStage(const wchar_t* name) { return IsStageFileName(name) && !IsOwnStage(name); }
+
+// Deletes the stage files of one folder; adds its real sub-folders to `pending` when given, and
+// the notes found to `notes`.
+std::size_t SweepOneFolder(const std::wstring& folder, std::vector<std::wstring>* pending,
+                           std::vector<std::wstring>* notes = nullptr) {
     WIN32_FIND_DATAW data;
     const FindHandle find(FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &data,
                                            FindExSearchNameMatch, nullptr,
@@ -56,16 +61,50 @@ std::size_t SweepOneFolder(const std::wstring& folder, std::vector<std::wstring>
         const std::wstring path = folder + L"\\" + data.cFileName;
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             // A link may lead anywhere, the game folder's parents included.
-            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) pending.push_back(path);
-        } else if (IsStageFileName(data.cFileName) && !IsOwnStage(data.cFileName) &&
-                   DeleteUnusedFile(path)) {
+            if (pending && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+                pending->push_back(path);
+        } else if (IsLeftStage(data.cFileName) && DeleteUnusedFile(path)) {
             ++removed;
+        } else if (notes && IsStageNoteName(data.cFileName) && !IsOwnStage(data.cFileName)) {
+            notes->push_back(path);
         }
     } while (FindNextFileW(find.get(), &data));
     return removed;
 }
 
+// The target folder a note names; empty when it cannot be read.
+std::wstring ReadNote(const std::wstring& path) {
+    const FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::wstring folder(MAX_PATH * 4, L'\0');
+    DWORD read = 0;
+    if (!file || !ReadFile(file.get(), folder.data(),
+                           static_cast<DWORD>(folder.size() * sizeof(wchar_t)), &read, nullptr))
+        return {};
+    folder.resize(read / sizeof(wchar_t));
+    return folder;
+}
+
+// The copy a note stands for is a stage file in the folder it names; the note goes with it.
+std::size_t SweepNotedFolder(const std::wstring& note) {
+    const std::wstring folder = ReadNote(note);
+    const std::size_t removed = folder.empty() ? 0 : SweepOneFolder(folder, nullptr);
+    DeleteUnusedFile(note);
+    return removed;
+}
+
+std::wstring WithoutTrailingSeparators(std::wstring folder) {
+    while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+    return folder;
+}
+
 }  // namespace
+
+bool IsStageNoteName(std::wstring_view name) {
+    const std::wstring_view suffix = kStageNoteSuffix;
+    return name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix &&
+           IsStageFileName(name.substr(0, name.size() - suffix.size()));
+}
 
 bool IsStageFileName(std::wstring_view name) {
     if (name.size() <= kStagePrefix.size() + kStageSuffix.size() ||
@@ -80,17 +119,25 @@ bool IsStageFileName(std::wstring_view name) {
            IsDecimalNumber(numbers.substr(dash + 1));
 }
 
-std::size_t SweepStageFiles(const std::wstring& folder) {
-    std::wstring root = folder;  // the game folder ends with a separator
-    while (!root.empty() && (root.back() == L'\\' || root.back() == L'/')) root.pop_back();
+std::size_t SweepStageFiles(const std::wstring& folder, const std::atomic<bool>* stop) {
+    const std::wstring root = WithoutTrailingSeparators(folder);  // the game folder ends with one
     if (root.empty()) return 0;
     std::size_t removed = 0;
     std::vector<std::wstring> pending{root};
-    while (!pending.empty()) {
+    while (!pending.empty() && !(stop && stop->load())) {
         const std::wstring next = std::move(pending.back());
         pending.pop_back();
-        removed += SweepOneFolder(next, pending);
+        removed += SweepOneFolder(next, &pending);
     }
+    return removed;
+}
+
+std::size_t SweepStageRoot(const std::wstring& folder) {
+    const std::wstring root = WithoutTrailingSeparators(folder);
+    if (root.empty()) return 0;
+    std::vector<std::wstring> notes;
+    std::size_t removed = SweepOneFolder(root, nullptr, &notes);
+    for (const std::wstring& note : notes) removed += SweepNotedFolder(note);
     return removed;
 }
 

@@ -25,6 +25,7 @@ PlannedEntry PlanEntry(ZipReader& reader, std::size_t index, const std::wstring&
     PlannedEntry planned;
     const std::optional<ZipEntry> entry = reader.Stat(index);
     if (!entry) return planned;
+    planned.name = entry->name;
     if (entry->IsDirectory()) {
         planned.kind = PlannedEntry::Kind::kDirectory;
         return planned;

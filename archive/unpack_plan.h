@@ -22,6 +22,7 @@ struct PlannedEntry {
         kFile,
     };
     Kind kind = Kind::kUnreadable;
+    std::string name;     // as stored (UTF-8), for the log
     std::wstring target;  // absolute, for kFile
     std::uint64_t size = 0;
     // The last earlier entry naming the same file (as Windows compares names), which must be

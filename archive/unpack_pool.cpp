@@ -1,5 +1,7 @@
 #include "archive/unpack_pool.h"
 
+#include <windows.h>
+
 #include <deque>
 #include <optional>
 #include <system_error>
@@ -51,6 +53,11 @@ class WorkQueue {
                 outOfSpace_ = true;
                 ending_ = true;
             }
+            // A file that stayed held through its retries ends the archive as a full volume does.
+            if (result.write == EntryWrite::kHeld) {
+                held_ = true;
+                ending_ = true;
+            }
             if (gaveUp && Stopping()) stopped_ = true;
         }
         changed_.notify_all();
@@ -93,6 +100,7 @@ class WorkQueue {
     ArchiveResult Outcome(bool complete) const {
         const std::lock_guard<SlimMutex> lock(mutex_);
         if (outOfSpace_) return ArchiveResult::kOutOfSpace;
+        if (held_) return ArchiveResult::kHeld;
         if (stopped_) return ArchiveResult::kStopped;
         return complete ? ArchiveResult::kComplete : ArchiveResult::kIncomplete;
     }
@@ -120,6 +128,7 @@ class WorkQueue {
     std::size_t running_ = 0;
     std::atomic<bool> ending_{false};
     bool outOfSpace_ = false;
+    bool held_ = false;
     bool stopped_ = false;
 };
 
@@ -134,7 +143,10 @@ void Work(WorkQueue& queue, const std::wstring& archivePath, const ZipReader& op
         const PlannedEntry& planned = plan[*index];
         const EntryResult result =
             open ? ExtractPlannedEntry(reader, *index, planned, root, folders, giveUp)
-                 : EntryResult{EntryWrite::kFailed, planned.size};
+                 : EntryResult{EntryWrite::kFailed,
+                               planned.size,
+                               &planned,
+                               {"the archive cannot be opened again", GetLastError()}};
         queue.Finish(*index, result, result.write != EntryWrite::kWritten && giveUp());
     }
     queue.WorkerEnded();

@@ -16,7 +16,8 @@ namespace svt {
 // reader of its own; the calling thread is one of them. Entries are begun in archive order; one
 // that names the same file as an earlier one waits until that one is done. Progress is counted on
 // the calling thread as entries finish. No entry is begun once `stop` is set or an entry found the
-// volume full; entries being written then are given up, leaving nothing of them behind.
+// volume full or its file held; entries being written then are given up, leaving nothing of them
+// behind.
 ArchiveResult UnpackOnWorkers(const std::wstring& archivePath, const ZipReader& opened,
                               const std::vector<PlannedEntry>& plan, const std::wstring& root,
                               std::size_t workers, UnpackProgress& progress, const StopFlag* stop);

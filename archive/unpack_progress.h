@@ -1,4 +1,5 @@
-// Counting the entries of an archive as they finish and telling the caller, on its own thread.
+// Counting the entries of an archive as they finish and telling the caller, on its own thread,
+// with the entries left out noted for its report.
 #pragma once
 
 #include "archive/archive_extractor.h"
@@ -9,8 +10,8 @@ namespace svt {
 class UnpackProgress {
   public:
     UnpackProgress(std::size_t entryCount, std::uint64_t byteCount, const EntryTick& afterEvenEntry,
-                   const ProgressTick& progress)
-        : afterEvenEntry_(afterEvenEntry), progress_(progress) {
+                   const ProgressTick& progress, UnpackReport* report = nullptr)
+        : afterEvenEntry_(afterEvenEntry), progress_(progress), report_(report) {
         done_.entryCount = entryCount;
         done_.byteCount = byteCount;
     }
@@ -20,6 +21,7 @@ class UnpackProgress {
         const bool even = done_.entriesDone % 2 == 0;
         ++done_.entriesDone;
         done_.bytesDone += entry.size;
+        if (report_) NoteEntry(*report_, entry);
         if (even && afterEvenEntry_) afterEvenEntry_();
         if ((even || done_.entriesDone == done_.entryCount) && progress_) progress_(done_);
     }
@@ -27,6 +29,7 @@ class UnpackProgress {
   private:
     const EntryTick& afterEvenEntry_;
     const ProgressTick& progress_;
+    UnpackReport* report_;
     ExtractProgress done_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "archive/buffered_archive_file.h"
 #include "archive/entry_output.h"
+#include "archive/held_file.h"
 #include "framework/text.h"
 #include "framework/unique_handle.h"
 
@@ -50,8 +51,22 @@ class OpenEntry {
     bool open_;
 };
 
-EntryWrite WriteFailure() {
-    return IsOutOfSpaceError(GetLastError()) ? EntryWrite::kOutOfSpace : EntryWrite::kFailed;
+// Fills in why an entry failed; the thread's last error stays as it was.
+EntryWrite Fail(EntryFailure* why, EntryWrite write, const char* cause, DWORD error) {
+    if (why) *why = {cause, error};
+    return write;
+}
+
+EntryWrite Fail(EntryFailure* why, const char* cause) {
+    return Fail(why, EntryWrite::kFailed, cause, 0);
+}
+
+// A failed write or replace, told apart by the thread's last error.
+EntryWrite WriteFailure(EntryFailure* why, const char* cause) {
+    const DWORD error = GetLastError();
+    return IsOutOfSpaceError(error)
+               ? Fail(why, EntryWrite::kOutOfSpace, "the volume is full", error)
+               : Fail(why, EntryWrite::kFailed, cause, error);
 }
 
 // An archive without entries is its end record alone, at offset 0 (plus its comment). The
@@ -195,35 +210,48 @@ std::optional<ZipEntry> ZipReader::ReadEntry() {
 }
 
 EntryWrite ZipReader::ExtractToFile(std::size_t index, const std::wstring& target,
-                                    const GiveUp& giveUp, const std::wstring& stageFolder) {
-    constexpr EntryWrite kFailed = EntryWrite::kFailed;
+                                    const GiveUp& giveUp, const std::wstring& stageFolder,
+                                    EntryFailure* why) {
     const std::optional<ZipEntry> entry = Stat(index);
-    if (!GoTo(index)) return kFailed;
+    if (!GoTo(index) || !entry) return Fail(why, "its record cannot be read");
+    if (entry->IsDirectory()) return Fail(why, "it is a folder");
     // The reader would hand out the raw bytes of a method it cannot decode, unchecked.
-    if (!entry || entry->IsDirectory() || !entry->IsSupported()) return kFailed;
+    if (!entry->IsSupported()) return Fail(why, "it is encrypted or of an unsupported method");
 
     OpenEntry reading(zip_.get());
-    if (!reading.ok()) return kFailed;
+    if (!reading.ok()) return Fail(why, "its data cannot be read");
     EntryOutput out(target, stageFolder);
-    if (!out.ok()) return WriteFailure();
+    if (!out.ok()) return WriteFailure(why, "the file cannot be created");
 
     if (buffer_.empty()) buffer_.resize(kCopyBufferSize);
     std::uint64_t total = 0;
     for (;;) {
         const int n =
             unzReadCurrentFile(zip_.get(), buffer_.data(), static_cast<unsigned>(buffer_.size()));
-        if (n < 0) return kFailed;
+        if (n == UNZ_CRCERROR) return Fail(why, "its data is damaged (CRC-32)");
+        if (n < 0) return Fail(why, "its data is damaged");
         if (n == 0) break;
-        if (giveUp && giveUp()) return kFailed;
+        if (giveUp && giveUp()) return Fail(why, kCauseStopped);
         // Asked before the stage file is removed, which may change the thread's last error.
-        if (!out.Write(buffer_.data(), static_cast<std::size_t>(n))) return WriteFailure();
+        if (!out.Write(buffer_.data(), static_cast<std::size_t>(n)))
+            return WriteFailure(why, "the file cannot be written");
         total += static_cast<std::uint64_t>(n);
     }
     // The CRC-32 is checked only once the declared size has been read in full.
-    if (total != entry->size || !reading.CloseVerified()) return kFailed;
+    if (total != entry->size) return Fail(why, "its data is damaged (size)");
+    if (!reading.CloseVerified()) return Fail(why, "its data is damaged (CRC-32)");
 
     const std::optional<FILETIME> modified = FileTimeFromDos(entry->dosDateTime);
-    return out.Commit(modified ? &*modified : nullptr) ? EntryWrite::kWritten : WriteFailure();
+    const FILETIME* time = modified ? &*modified : nullptr;
+    if (RetryWhileHeld(
+            target, [&] { return out.Commit(time); }, giveUp))
+        return EntryWrite::kWritten;
+    const DWORD error = GetLastError();
+    if (giveUp && giveUp()) return Fail(why, kCauseStopped);
+    if (IsHeldByAnother(target, error))
+        return Fail(why, EntryWrite::kHeld, "another program holds the file", error);
+    SetLastError(error);
+    return WriteFailure(why, "the file cannot be replaced");
 }
 
 }  // namespace svt

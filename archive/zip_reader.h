@@ -29,8 +29,17 @@ inline constexpr std::uint16_t kZipFlagUtf8Name = 0x0800;
 inline constexpr std::uint16_t kZipMethodStored = 0;
 inline constexpr std::uint16_t kZipMethodDeflated = 8;
 
-// What became of an entry written to disk.
-enum class EntryWrite { kWritten, kFailed, kOutOfSpace };
+// What became of an entry written to disk. kHeld: another program kept the file it replaces open.
+enum class EntryWrite { kWritten, kFailed, kOutOfSpace, kHeld };
+
+// Why an entry was not written, for the run's log: a short cause and the Win32 error behind it
+// (0 when the archive itself is at fault).
+inline constexpr char kCauseStopped[] = "stopped";
+
+struct EntryFailure {
+    const char* cause = nullptr;
+    unsigned long error = 0;
+};
 
 // Asked between the chunks of an entry being written: true gives the entry up, leaving nothing of
 // it on disk.
@@ -75,10 +84,13 @@ class ZipReader {
     // and removed again unless the CRC-32 and the size come out right; an existing one is
     // replaced by a stage file (made in `stageFolder`, by default beside the target) only after
     // they did. The file gets the entry's modification time.
-    // With the target as it was: kOutOfSpace when the volume is full, kFailed for a directory, an
-    // unsupported or damaged entry, another failed write, or when `giveUp` said so.
+    // A target that another program holds open is tried again for a few seconds (see
+    // RetryWhileHeld). With the target as it was: kOutOfSpace when the volume is full, kHeld when
+    // the target stayed held, kFailed for a directory, an unsupported or damaged entry, another
+    // failed write, or when `giveUp` said so; `why` then tells the cause.
     EntryWrite ExtractToFile(std::size_t index, const std::wstring& target,
-                             const GiveUp& giveUp = {}, const std::wstring& stageFolder = {});
+                             const GiveUp& giveUp = {}, const std::wstring& stageFolder = {},
+                             EntryFailure* why = nullptr);
 
   private:
     bool GoTo(std::size_t index);

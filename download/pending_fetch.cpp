@@ -86,6 +86,11 @@ RequestFailure PendingFetch::Failure() const {
     return failure_;
 }
 
+DWORD PendingFetch::HttpStatus() const {
+    std::lock_guard guard(lock_);
+    return httpStatus_;
+}
+
 void PendingFetch::Cancel() {
     std::lock_guard guard(lock_);
     if (Ended()) return;
@@ -134,8 +139,16 @@ void PendingFetch::Run() {
     };
     const InetHandle session = OpenInternetSession();
     if (!session) return fail(LastErrorOr(ERROR_INTERNET_INTERNAL_ERROR));
-    const HttpResponse response = OpenFreshUrl(session.get(), url_, stallLimitMs_);
+    const HttpResponse response = SendFreshRequest(session.get(), L"GET", url_, stallLimitMs_);
     if (!response) return fail(response.failure);
+    // An error page is never taken for the file; its status tells the caller why.
+    if (!response.succeeded()) {
+        {
+            std::lock_guard guard(lock_);
+            httpStatus_ = response.status;
+        }
+        return fail(RequestFailure::Status(response.status));
+    }
     const auto expected = ResponseContentLength(response.request.get());
     const auto stage = [&] {
         if (!staged) staged.emplace(target_);

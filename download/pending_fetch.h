@@ -41,6 +41,8 @@ class PendingFetch : public PendingWork {
     DWORD Error() const;
     // Why a failed fetch failed, as the request or the file saw it.
     RequestFailure Failure() const;
+    // The status of a server that answered but did not give the file (404, say); 0 otherwise.
+    DWORD HttpStatus() const;
 
     // Ends the fetch for the caller unless it has ended already; nothing of it is left.
     void Cancel() override;
@@ -67,6 +69,7 @@ class PendingFetch : public PendingWork {
     bool cancelled_ = false;
     DWORD error_ = 0;
     RequestFailure failure_;
+    DWORD httpStatus_ = 0;
     std::wstring stage_;
 };
 

@@ -69,7 +69,7 @@ std::string RequestFailure::Describe() const {
         case Kind::kSystem:
             return SystemError(code);
         case Kind::kStatus:
-            return "HTTP status " + std::to_string(code);
+            return "the server answered HTTP " + std::to_string(code);
         case Kind::kTooManyRedirects:
             return "too many redirects";
         case Kind::kNoLength:

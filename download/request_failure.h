@@ -31,7 +31,8 @@ struct RequestFailure {
     explicit operator bool() const { return kind != Kind::kNone; }
     // The nearest Win32 error, for callers that report by the thread's last error.
     DWORD Win32Error() const;
-    // For the run's log: "HTTP status 404", "WinINet error 12029 (cannot connect)", ...
+    // For the run's log: "the server answered HTTP 404", "WinINet error 12029 (cannot connect)",
+    // ...
     std::string Describe() const;
 };
 

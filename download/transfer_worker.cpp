@@ -41,6 +41,17 @@ std::optional<std::wstring> PrepareTarget(const THREADCALLBACK_ARGS& record,
     return target;
 }
 
+// Stages go into the game folder's root, where the start's sweep looks, whatever folder the file
+// goes to. A target whose folder is not there is staged beside it, where the stage cannot be made
+// either: the transfer is refused before anything is fetched.
+std::wstring StageFolderFor(const std::wstring& target, const THREADCALLBACK_ARGS& record) {
+    const std::wstring folder = target.substr(0, target.find_last_of(L"\\/"));
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    const bool there =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    return there ? FullFolderPath(record.baseFolder) : std::wstring();
+}
+
 bool CancelRequested(const THREADCALLBACK_ARGS& record) {
     return WaitForSingleObject(record.cancelEvent.get(), 0) == WAIT_OBJECT_0;
 }
@@ -117,7 +128,7 @@ bool RunTransfer(THREADCALLBACK_ARGS& record, const std::string& localPath, bool
                  std::vector<char>& buffer) {
     const std::optional<std::wstring> target = PrepareTarget(record, localPath);
     std::optional<StagedFile> staged;
-    if (target) staged.emplace(*target);
+    if (target) staged.emplace(*target, StageFolderFor(*target, record));
     if (!staged || !staged->ok()) {
         staged.reset();
         record.Post(TRANSFER_FILE_ERROR, 0);
@@ -160,11 +171,12 @@ void RunBatch(THREADCALLBACK_ARGS& record, std::vector<char>& buffer) {
             record.PostEnd(TRANSFER_CANCELLED, 0);
             return;
         }
-        HttpResponse response =
-            OpenFreshUrl(record.session.get(), item.url, record.stallLimitMs, &connection);
-        if (!response) {
-            record.failure = response.failure;
-            Finish(record, TRANSFER_NOT_STARTED, 0, nullptr);
+        HttpResponse response = SendFreshRequest(record.session.get(), L"GET", item.url,
+                                                 record.stallLimitMs, {}, &connection);
+        if (!response.succeeded()) {
+            record.failure = response ? RequestFailure::Status(response.status) : response.failure;
+            // The server's answer tells the run's log why (0: no answer at all).
+            Finish(record, TRANSFER_NOT_STARTED, static_cast<LPARAM>(response.status), nullptr);
             return;
         }
         record.expectedSize = ResponseContentLength(response.request.get());

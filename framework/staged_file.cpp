@@ -19,6 +19,24 @@ std::wstring StageName(const std::wstring& folder, unsigned serial) {
            std::to_wstring(serial) + L".tmp";
 }
 
+// The note of a stage whose copy is made beside its target; gone with the copy's end.
+class CopyNote {
+  public:
+    CopyNote(const std::wstring& stage, const std::wstring& targetFolder)
+        : path_(stage + kStageNoteSuffix) {
+        const FileHandle file(CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file)
+            WriteWhole(file.get(), targetFolder.data(), targetFolder.size() * sizeof(wchar_t));
+    }
+    ~CopyNote() { DeleteFileW(path_.c_str()); }
+    CopyNote(const CopyNote&) = delete;
+    CopyNote& operator=(const CopyNote&) = delete;
+
+  private:
+    std::wstring path_;
+};
+
 }  // namespace
 
 StagedFile::StagedFile(std::wstring target, std::wstring stageFolder) : target_(std::move(target)) {
@@ -72,6 +90,7 @@ bool StagedFile::Commit(const FILETIME* modified) {
 bool StagedFile::CommitBesideTarget(const FILETIME* modified) {
     DWORD error = 0;
     {
+        const CopyNote note(stage_, FolderOf(target_));
         StagedFile beside(target_);
         if (beside.ok() && CopyStageTo(beside) && beside.Commit(modified)) {
             file_.reset();

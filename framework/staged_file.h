@@ -15,6 +15,11 @@ namespace svt {
 // fails or writes nothing.
 bool WriteWhole(HANDLE file, const void* data, std::size_t size);
 
+// Beside a stage whose bytes are being copied beside its target on another volume: a note named
+// after the stage plus this suffix, holding the target's folder (UTF-16), so that the copy can
+// be found in the stage's folder after a kill.
+inline constexpr wchar_t kStageNoteSuffix[] = L".dir";
+
 class StagedFile {
   public:
     // Creates a fresh stage file in `stageFolder`, by default the target's folder (which must

@@ -49,6 +49,8 @@ inline constexpr char kTextRepairInProgress[] = "비정상 데이터 복구중..
 inline constexpr char kTextCheckDone[] = "파일검사를 완료했습니다.";
 inline constexpr char kTextRepairDone[] = "복구 작업이 완료되었습니다.";
 inline constexpr char kTextTimeLabel[] = "예상시간";
+// The file check pressed while the patch or another check runs: it follows when that ends.
+inline constexpr char kTextCheckAfterRun[] = "진행 중인 작업이 끝나면 파일 검사를 시작합니다.";
 
 // --- The patch run's message boxes ---
 inline constexpr char kTextTooOld[] =
@@ -59,6 +61,12 @@ inline constexpr char kTextInvalidPlan[] =
 // server's build.
 inline constexpr char kTextClientAhead[] =
     "설치된 클라이언트의 버전이 서버의 버전보다 높습니다.\n파일 검사로 서버의 버전에 맞춥니다.";
+// A file of an archive stayed held by another program: "[<file>] ..." and, when the system names
+// them, the programs; nothing is recorded, so the next start patches again.
+inline constexpr char kTextHeldFileAfterName[] =
+    "] 파일을 다른 프로그램이 사용하고 있어 패치를 적용하지 못했습니다.";
+inline constexpr char kTextHeldFileProgramsLabel[] = "\n사용 중인 프로그램: ";
+inline constexpr char kTextHeldFileAdvice[] = "\n사용 중인 프로그램을 종료한 후 다시 실행해주세요.";
 inline constexpr char kTextNoDamage[] =
     "파일 검사 결과 이상이 없습니다.\n최신 클라이언트 상태 입니다.";
 inline constexpr char kTextCheckImpossible[] =
@@ -69,6 +77,20 @@ inline constexpr char kTextPatcherOutdated[] = "patcher 버전이 낮습니다."
 inline constexpr char kTextPatcherDownloaded[] =
     "patcher를 다운로드하였습니다.\n홈페이지에서 다시 실행하십시오.";
 inline constexpr char kTextRegistryFailed[] = "레지스트리 등록 실패입니다.";
+
+// --- Names of the main window's buttons: never drawn (the pictures carry them), read by screen
+// readers ---
+inline constexpr char kNameStart[] = "게임 시작";
+inline constexpr char kNameFileCheck[] = "파일 검사";
+inline constexpr char kNameAutoStart[] = "자동 실행";
+inline constexpr char kNameSettings[] = "설정";
+inline constexpr char kNameMinimize[] = "최소화";
+inline constexpr char kNameClose[] = "닫기";
+inline constexpr char kNameHomepage[] = "공식 홈페이지";
+inline constexpr char kNameMembership[] = "멤버십";
+inline constexpr char kNameNotice[] = "공지사항";
+inline constexpr char kNameGuide[] = "게임 가이드";
+inline constexpr char kNameSupport[] = "고객센터";
 
 // --- The desktop ---
 inline constexpr char kShortcutFileName[] = "소르반타.url";

@@ -25,6 +25,14 @@ void CSkinButton::PreSubclassWindow() {
 bool CSkinButton::PreTranslateMessage(MSG& msg) {
     // An owner-drawn button reports a double click instead of a click: make it a second press.
     if (msg.message == WM_LBUTTONDBLCLK) msg.message = WM_LBUTTONDOWN;
+    // Enter on the focused button presses it, as Space does; it never reaches the dialog, which
+    // would take it for its own OK.
+    if (msg.hwnd == Hwnd() && msg.wParam == VK_RETURN) {
+        if (msg.message == WM_KEYDOWN && IsWindowEnabled(Hwnd()))
+            SendMessageW(Hwnd(), BM_CLICK, 0, 0);
+        if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_CHAR)
+            return true;
+    }
     return false;
 }
 
@@ -106,6 +114,19 @@ void CSkinButton::DrawItem(const DRAWITEMSTRUCT& item) {
     if (!surface.exists()) return;  // a state never composed keeps the previous pixels
     const RECT rc = ClientRect(Hwnd());
     BitBlt(item.hDC, 0, 0, rc.right, rc.bottom, surface.dc.get(), 0, 0, SRCCOPY);
+    // The keyboard's focus shows as a thin light frame inside the picture; the system hides it
+    // until the keyboard is used.
+    if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT))
+        DrawFocusCue(item.hDC, rc.right, rc.bottom);
+}
+
+void CSkinButton::DrawFocusCue(HDC dc, int width, int height) {
+    if (width < 4 || height < 4) return;
+    Gdiplus::Graphics graphics(dc);
+    const Gdiplus::Pen light(Gdiplus::Color(220, 255, 255, 255), 1.0f);
+    const Gdiplus::Pen shade(Gdiplus::Color(140, 0, 0, 0), 1.0f);
+    graphics.DrawRectangle(&shade, 0, 0, width - 1, height - 1);
+    graphics.DrawRectangle(&light, 1, 1, width - 3, height - 3);
 }
 
 }  // namespace svt

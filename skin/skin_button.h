@@ -40,6 +40,7 @@ class CSkinButton : public SubclassedWindow {
     void Prepare(HDC queried);
     void CaptureBackground(int width, int height);
     void DrawItem(const DRAWITEMSTRUCT& item);
+    static void DrawFocusCue(HDC dc, int width, int height);
 
     bool prepared_ = false;
     Surface background_;

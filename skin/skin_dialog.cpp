@@ -78,15 +78,18 @@ HRGN CreateFrameRegion(int width, int height, bool maximized) {
     const int k = maximized ? -3 : 1;
     const int w = width + k, h = height + k;
     HRGN region = CreateRectRgn(o, o, w, h);
-    // Each top corner loses what lies outside a quarter ellipse of radius 7.
-    const auto cutCorner = [&](int left, int ellipseLeft) {
-        RegionHandle corner(CreateRectRgn(left, o, left + 7, 7));
-        RegionHandle round(CreateEllipticRgn(ellipseLeft, o, ellipseLeft + 14, 14));
+    // Each top corner loses what lies outside an ellipse. The corner squares and ellipses end
+    // at 7 and 14 from the window's edges, so inside the maximised inset the top-left one is
+    // smaller (3 x 3 and 10 x 10) than the top-right one.
+    const auto cutCorner = [&](const RECT& square, const RECT& ellipse) {
+        RegionHandle corner(CreateRectRgn(square.left, square.top, square.right, square.bottom));
+        RegionHandle round(
+            CreateEllipticRgn(ellipse.left, ellipse.top, ellipse.right, ellipse.bottom));
         CombineRgn(corner.get(), corner.get(), round.get(), RGN_DIFF);
         CombineRgn(region, region, corner.get(), RGN_DIFF);
     };
-    cutCorner(o, o);
-    cutCorner(w - 7, w - 14);
+    cutCorner({o, o, 7, 7}, {o, o, 14, 14});
+    cutCorner({w - 7, o, w, 7}, {w - 14, o, w, 14});
     return region;
 }
 

@@ -29,6 +29,25 @@ constexpr WORD kCloseCommand = 1037;
 
 constexpr int kFirstText = IDC_TXT_PERCENT;  // 1014 .. 1018
 
+// Each button's name, its window text: a screen reader announces it.
+struct ButtonName {
+    int id;
+    const char* name;
+};
+constexpr std::array<ButtonName, 11> kButtonNames = {{
+    {IDC_BTN_START, kNameStart},
+    {IDC_BTN_FILECHECK, kNameFileCheck},
+    {IDC_CHK_AUTOSTART, kNameAutoStart},
+    {IDC_BTN_SETTINGS, kNameSettings},
+    {IDC_BTN_MINIMIZE, kNameMinimize},
+    {IDC_BTN_CLOSE, kNameClose},
+    {IDC_BTN_HOMEPAGE, kNameHomepage},
+    {IDC_BTN_MEMBERSHIP, kNameMembership},
+    {IDC_BTN_NOTICE, kNameNotice},
+    {IDC_BTN_GUIDE, kNameGuide},
+    {IDC_BTN_SUPPORT, kNameSupport},
+}};
+
 // Each button's place in pixels and its pictures (0: none), in the hover's order.
 struct ButtonLook {
     int id;
@@ -129,6 +148,7 @@ bool CSvtPatcherDlg::OnInitDialog() {
     SetIcons();
     MakeLayered();
     LoadButtonImages();
+    NameButtons();
     EnableWindow(Item(IDC_BTN_START), FALSE);
     run_.BeginPatchRun();
     LookOfTexts();
@@ -263,7 +283,10 @@ void CSvtPatcherDlg::OpenSettings() {
     settings_.values = settingsValues_;
     settings_.gameFolder = folder;
     settings_.SetParent(Hwnd());
+    // The run's closing waits until the dialog has closed (its OK writes Config.ini).
+    run_.ModalOpened();
     settings_.DoModal();
+    run_.ModalClosed();
 }
 
 CSkinButton& CSvtPatcherDlg::Button(int id) { return buttons_[LookIndex(id)]; }
@@ -307,6 +330,11 @@ void CSvtPatcherDlg::PlaceControls() {
     SetWindowPos(Item(IDC_NOTICE_BROWSER), nullptr, kNoticePlace.left, kNoticePlace.top,
                  kNoticePlace.right - kNoticePlace.left, kNoticePlace.bottom - kNoticePlace.top,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+void CSvtPatcherDlg::NameButtons() {
+    for (const ButtonName& button : kButtonNames)
+        SetWindowTextW(Item(button.id), Widen(button.name).c_str());
 }
 
 void CSvtPatcherDlg::LoadButtonImages() {

@@ -76,6 +76,7 @@ class CSvtPatcherDlg : public Dialog, private PatchWindow {
     void AppendAboutItem();
     void PlaceControls();
     void LoadButtonImages();
+    void NameButtons();
     void SetIcons();
     void MakeLayered();
     void ColourProgressBars();

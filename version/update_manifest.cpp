@@ -58,6 +58,14 @@ std::optional<std::uint32_t> VersionOfSection(const std::wstring& name) {
 
 }  // namespace
 
+bool ManifestSizeIsSane(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    // A missing manifest reads as one without values: the plan finds it invalid.
+    if (!GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data)) return true;
+    const std::uint64_t size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+    return size <= kLargestManifest;
+}
+
 UpdateManifest ReadUpdateManifest(const std::string& path) {
     const std::wstring file = Widen(path);
     UpdateManifest manifest;

@@ -17,6 +17,13 @@ struct UpdateManifest {
     std::uint32_t exeSize = 0;
 };
 
+// Far above any real manifest (a history of 10,000 versions is about 300 KB): the INI functions
+// read the whole file again for every key, so a larger one is refused before it is read.
+inline constexpr std::uint64_t kLargestManifest = 1u << 20;
+
+// False when the manifest at `path` (UTF-8) is larger than kLargestManifest.
+bool ManifestSizeIsSane(const std::string& path);
+
 // `path` is the full path of the manifest (UTF-8).
 UpdateManifest ReadUpdateManifest(const std::string& path);
 

@@ -137,6 +137,11 @@ bool VersionManager::ReadManifest() {
     clientAheadOfServer = false;
 
     const std::string path = GameFilePath(kManifestFileName);
+    manifestOversized = !ManifestSizeIsSane(path);
+    if (manifestOversized) {
+        planState = PLAN_INVALID;
+        return false;
+    }
     const UpdateManifest manifest = ReadUpdateManifest(path);
     if (!IsValidServerVersion(manifest.server)) {
         planState = PLAN_INVALID;

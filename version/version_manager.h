@@ -89,6 +89,9 @@ class VersionManager {
     // server's (serverVersion). The client is not broken: the file check can bring it to the
     // server's build, after which serverVersion is the version to record.
     bool clientAheadOfServer = false;
+    // Set by ReadManifest: the manifest is larger than any real one and was not read
+    // (PLAN_INVALID).
+    bool manifestOversized = false;
     std::uint32_t clientVersion = 0;
     std::uint32_t serverVersion = 0;
     std::string gameFolder;  // UTF-8; ends with a backslash, or empty

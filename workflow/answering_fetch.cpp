@@ -64,18 +64,25 @@ bool WaitWhileAnswering(RunContext& run, const std::shared_ptr<PendingWork>& wor
 
 FetchEnd FetchWhileAnswering(RunContext& run, const std::string& remote, const std::string& local) {
     if (run.fetch || !run.downloads) {
+        run.fetchError = ERROR_BUSY;
+        run.fetchStatus = 0;
+        run.fetchFailure = RequestFailure::System(ERROR_BUSY);
         SetLastError(ERROR_BUSY);
         return FetchEnd::kFailed;
     }
     const std::shared_ptr<PendingFetch> fetch = StartOrTakeFetch(run, remote, local);
     if (!WaitWhileAnswering(run, fetch, "fetch of " + remote)) return FetchEnd::kStopped;
-    if (!fetch->Fetched()) {
-        // Taken where it failed: the thread's last error is long overwritten by now.
-        run.log.Line("fetch of " + remote + " failed: " + fetch->Failure().Describe());
-        SetLastError(fetch->Error());
-        return FetchEnd::kFailed;
-    }
-    return FetchEnd::kFetched;
+    // Taken where it failed: the thread's last error is long overwritten by now.
+    run.fetchError = fetch->Error();
+    run.fetchStatus = fetch->HttpStatus();
+    run.fetchFailure = fetch->Failure();
+    SetLastError(fetch->Error());
+    return fetch->Fetched() ? FetchEnd::kFetched : FetchEnd::kFailed;
+}
+
+std::string FetchFailureCause(const RunContext& run) {
+    if (run.fetchFailure) return run.fetchFailure.Describe();
+    return "Win32 error " + std::to_string(run.fetchError);
 }
 
 }  // namespace svt

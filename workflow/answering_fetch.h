@@ -30,4 +30,8 @@ FetchEnd FetchWhileAnswering(RunContext& run, const std::string& remote, const s
 bool WaitWhileAnswering(RunContext& run, const std::shared_ptr<PendingWork>& work,
                         const std::string& what);
 
+// Why the run's last fetch failed, for its log: the server's HTTP status when it answered,
+// otherwise what the failing call gave (its WinINet or Win32 error, too many redirects).
+std::string FetchFailureCause(const RunContext& run);
+
 }  // namespace svt

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "archive/archive_extractor.h"
+#include "framework/file_holders.h"
 #include "framework/folder_path.h"
 #include "archive/unpacked_size.h"
 #include "framework/current_directory.h"
@@ -52,16 +53,56 @@ void Call(const std::function<void()>& hook) {
     if (hook) hook();
 }
 
+// The held file's path as the player knows it: below the game folder.
+std::string GameRelative(const std::wstring& gameFolder, const std::wstring& path) {
+    const bool below = path.size() > gameFolder.size() + 1 &&
+                       path.compare(0, gameFolder.size(), gameFolder) == 0 &&
+                       path[gameFolder.size()] == L'\\';
+    return Narrow(below ? path.substr(gameFolder.size() + 1) : path);
+}
+
+std::string FaultLine(const EntryFault& fault) {
+    std::string line = "  entry \"" + fault.entry + "\" left out: " + fault.cause;
+    if (fault.error != 0) line += " (Win32 error " + std::to_string(fault.error) + ")";
+    return line;
+}
+
+// Fills the outcome from an unpacking's result and report.
+void TakeResult(ArchiveOutcome& outcome, ArchiveResult result, const UnpackReport& report,
+                const std::wstring& gameFolder) {
+    outcome.complete = result == ArchiveResult::kComplete;
+    outcome.outOfSpace = result == ArchiveResult::kOutOfSpace;
+    outcome.stopped = result == ArchiveResult::kStopped;
+    outcome.held = result == ArchiveResult::kHeld;
+    for (const EntryFault& fault : report.faults) outcome.details.push_back(FaultLine(fault));
+    if (report.faultCount > report.faults.size())
+        outcome.details.push_back("  and " +
+                                  std::to_string(report.faultCount - report.faults.size()) +
+                                  " more entries left out");
+    if (!outcome.held) return;
+    outcome.heldFile = GameRelative(gameFolder, report.heldFile);
+    for (const std::wstring& program : ProgramsHolding(report.heldFile))
+        outcome.heldBy.push_back(Narrow(program));
+    std::string holders;
+    for (const std::string& program : outcome.heldBy)
+        holders += (holders.empty() ? "" : ", ") + program;
+    outcome.details.push_back(
+        "  \"" + outcome.heldFile + "\" is held by " +
+        (holders.empty() ? std::string("a program the system does not name") : holders) +
+        " (Win32 error " + std::to_string(report.heldError) + ")");
+}
+
 ArchiveOutcome ExtractQueuedArchive(const std::wstring& gameFolder, const std::string& name,
                                     const ExtractionHooks& hooks) {
     if (hooks.setStatus) hooks.setStatus(ExtractionStatusLine(name));
     const std::wstring archive = PathInGameFolder(gameFolder, name);
-    const ArchiveResult result =
-        UnpackArchive(archive, gameFolder, hooks.deliverPendingMessages, hooks.showProgress);
+    UnpackReport report;
+    const ArchiveResult result = UnpackArchive(archive, gameFolder, hooks.deliverPendingMessages,
+                                               hooks.showProgress, nullptr, &report);
     DeleteFileIfAny(archive);
     Sleep(kPauseBetweenArchivesMs);
-    ArchiveOutcome outcome{name, result == ArchiveResult::kComplete};
-    outcome.outOfSpace = result == ArchiveResult::kOutOfSpace;
+    ArchiveOutcome outcome{name, false};
+    TakeResult(outcome, result, report, gameFolder);
     return outcome;
 }
 
@@ -110,10 +151,10 @@ ArchiveOutcome ApplyArrivedArchive(const std::wstring& gameFolder, const std::st
     if (!FitsOnDisk(gameFolder, UnpackedArchiveSize(archive).value_or(0))) {
         outcome.outOfSpace = true;
     } else {
-        const ArchiveResult result = UnpackArchive(archive, gameFolder, {}, progress, stop);
-        outcome.complete = result == ArchiveResult::kComplete;
-        outcome.outOfSpace = result == ArchiveResult::kOutOfSpace;
-        outcome.stopped = result == ArchiveResult::kStopped;
+        UnpackReport report;
+        const ArchiveResult result =
+            UnpackArchive(archive, gameFolder, {}, progress, stop, &report);
+        TakeResult(outcome, result, report, gameFolder);
     }
     DeleteFileIfAny(archive);
     return outcome;
@@ -121,6 +162,28 @@ ArchiveOutcome ApplyArrivedArchive(const std::wstring& gameFolder, const std::st
 
 void DeleteUnappliedArchive(const std::wstring& gameFolder, const std::string& name) {
     DeleteFileIfAny(PathInGameFolder(gameFolder, name));
+}
+
+std::vector<std::string> OutcomeLogLines(const ArchiveOutcome& outcome) {
+    std::vector<std::string> lines{"applied " + outcome.name +
+                                   (outcome.complete     ? ": complete"
+                                    : outcome.outOfSpace ? ": INCOMPLETE, out of space"
+                                    : outcome.held       ? ": INCOMPLETE, a file is held"
+                                    : outcome.stopped    ? ": INCOMPLETE, stopped"
+                                    : outcome.skipped    ? ": INCOMPLETE, skipped"
+                                                         : ": INCOMPLETE")};
+    lines.insert(lines.end(), outcome.details.begin(), outcome.details.end());
+    return lines;
+}
+
+std::string HeldFileText(const ArchiveOutcome& outcome) {
+    std::string text = "[" + outcome.heldFile + kTextHeldFileAfterName;
+    if (!outcome.heldBy.empty()) {
+        text += kTextHeldFileProgramsLabel;
+        for (std::size_t i = 0; i < outcome.heldBy.size(); ++i)
+            text += (i == 0 ? "" : ", ") + outcome.heldBy[i];
+    }
+    return text + kTextHeldFileAdvice;
 }
 
 std::string ExtractionStatusLine(const std::string& archiveName) {

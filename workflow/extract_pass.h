@@ -29,7 +29,20 @@ struct ArchiveOutcome {
     bool outOfSpace = false;  // the game folder's volume is too full for it (nothing more tried)
     bool skipped = false;     // not applied: an earlier archive was not applied completely
     bool stopped = false;     // a stop was asked for; the entries written before it are whole
+    // Another program kept a file of it open through the retries: the file (relative to the game
+    // folder) and the programs that hold it, as far as the system can tell.
+    bool held = false;
+    std::string heldFile;
+    std::vector<std::string> heldBy;
+    // The run's log lines about it beyond its result: each entry left out, with its cause.
+    std::vector<std::string> details;
 };
+
+// The log line of an archive's outcome ("applied NAME: complete"), then its details.
+std::vector<std::string> OutcomeLogLines(const ArchiveOutcome& outcome);
+
+// What the player is told when a file of an archive stayed held by another program.
+std::string HeldFileText(const ArchiveOutcome& outcome);
 
 // The game folder a pass works in: the current directory as a full folder path; empty when it
 // cannot be read.
@@ -38,7 +51,8 @@ std::wstring PassFolder();
 // Applies one archive that has arrived (its name relative to `gameFolder`, from PassFolder) and
 // deletes it. Its unpacked size is held against the free space of the volume first: when it does
 // not fit, nothing is written and the outcome says out of space. `stop` ends the unpacking at the
-// next entry boundary. Touches no window: it may run on any thread, `progress` runs on that one.
+// next piece of an entry, and the pause of a retry for a held file. Touches no window: it may run
+// on any thread, `progress` runs on that one.
 ArchiveOutcome ApplyArrivedArchive(const std::wstring& gameFolder, const std::string& name,
                                    const ProgressTick& progress, const StopFlag* stop);
 

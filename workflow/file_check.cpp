@@ -3,14 +3,14 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "download/download_manager.h"
+#include "framework/pending_messages.h"
 #include "framework/text.h"
-#include "framework/unique_handle.h"
 #include "version/version_manager.h"
 #include "workflow/answering_fetch.h"
-#include "workflow/local_files.h"
-#include "workflow/package_list.h"
+#include "workflow/list_check.h"
 
 namespace svt {
 
@@ -25,16 +25,14 @@ std::string CounterText(int done, std::size_t count) {
     return buffer;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-    const FileHandle file(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return std::nullopt;
-    std::string content;
-    char buffer[65536];
-    DWORD read = 0;
-    while (ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0)
-        content.append(buffer, read);
-    return content;
+// Far above any real list (a client of 100,000 files lists about 5 MB); a larger one is not
+// read, so that a server cannot make the check run for ever or fill the disk with empty files.
+constexpr std::uint64_t kLargestList = 64ull << 20;
+
+std::optional<std::uint64_t> SizeOfFile(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+    return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
 }
 
 }  // namespace
@@ -47,47 +45,28 @@ void FileCheck::RunFileCheck() {
     active_ = true;
     display.texts.status = kTextCollectingDamaged;
     run_.Refresh();
+    const bool compareContents = std::exchange(compareContents_, false);
 
-    bool listRead = false;
+    ListRead read = ListRead::kNotRead;
     const FetchEnd fetched = FetchWhileAnswering(run_, kListRemote, kListLocal);
     // Closing: the check stays unfinished (its callers see it under way and stop too).
     if (fetched == FetchEnd::kStopped) return;
-    if (fetched == FetchEnd::kFetched) {
-        if (const std::optional<std::string> content = ReadWholeFile(kListLocal)) {
-            listRead = true;
-            const PackageList list = ParsePackageList(*content);
-            if (list.checkVersion) run_.versions->checkVersion = *list.checkVersion;
-            for (const std::string& name : list.refused)
-                run_.log.Line("file check: skipped " + name + ": not a file name");
-            for (const PackageEntry& entry : list.entries) {
-                const std::string local = entry.path.Utf8();
-                const std::optional<LocalItem> item = LocalItemAt(local);
-                // No download can replace a folder: the list is wrong, not the client.
-                if (item && item->folder) {
-                    run_.log.Line("file check: skipped " + entry.name + ": a folder");
-                    continue;
-                }
-                // The server cannot tell an empty file's size apart from a failed query, and
-                // there is nothing to fetch: the file is made empty here.
-                if (entry.size == 0) {
-                    MakeEmptyFile(local);
-                    continue;
-                }
-                const bool intact = (item ? item->sizeLow : 0u) == entry.size ||
-                                    entry.name.find("Config.ini") != std::string::npos;
-                if (intact) continue;
-                repairList_.push_back(entry);
-                display.texts.counter = CounterText(0, repairList_.size());
-                run_.Refresh();
-            }
+    if (fetched == FetchEnd::kFailed) {
+        run_.log.Line("file check: the list could not be fetched: " + FetchFailureCause(run_));
+    } else {
+        // A list that is not the signed one could empty or replace any listed file: the run
+        // ends as with any other file that is not the listed one.
+        if (!signed_.KeepFetchedFile(kListRemote, kListLocal)) {
+            run_.log.Line("file check: the list is not the one the catalogue lists: refused");
+            return;
         }
+        if (ListAcceptable()) read = CheckAgainstList(compareContents);
         DeleteFileW(Widen(kListLocal).c_str());
+        if (read == ListRead::kStopped) return;
     }
+    const bool listRead = read == ListRead::kRead;
     listRead_ = listRead;
-    if (listRead)
-        run_.log.Line("file check: " + std::to_string(repairList_.size()) + " to repair");
-    else
-        run_.log.Line("file check: the list could not be fetched");
+    if (listRead) run_.log.Line("file check: " + std::to_string(repairList_.size()) + " to repair");
 
     if (!repairList_.empty()) {
         display.texts.status = kTextRepairingDamaged;
@@ -106,6 +85,72 @@ void FileCheck::RunFileCheck() {
         userCheck_ = false;
         run_.Tell(listRead ? kTextNoDamage : kTextCheckImpossible);
     }
+}
+
+bool FileCheck::ListAcceptable() {
+    const std::optional<std::uint64_t> size = SizeOfFile(Widen(kListLocal));
+    if (!size) {
+        run_.log.Failure("file check: the fetched list cannot be found");
+        return false;
+    }
+    if (*size > kLargestList) {
+        run_.log.Line("file check: the list has " + std::to_string(*size) +
+                      " bytes, more than a list may have (" + std::to_string(kLargestList) +
+                      "): not read");
+        return false;
+    }
+    return true;
+}
+
+FileCheck::ListRead FileCheck::CheckAgainstList(bool compareContents) {
+    const Catalogue* catalogue = compareContents ? signed_.catalogue() : nullptr;
+    if (compareContents && !catalogue)
+        run_.log.Line("file check: the set is not signed, so only sizes could be compared");
+    ListCheck check(Widen(kListLocal), catalogue);
+    if (!check.Started()) {
+        run_.log.Failure("file check: the list's worker could not start");
+        return ListRead::kNotRead;
+    }
+    const bool endedBefore = run_.runEnded;
+    run_.listCheck = &check;
+    std::size_t shown = 0;
+    for (;;) {
+        const HANDLE ended = check.EndEvent();
+        const DWORD woke =
+            MsgWaitForMultipleObjectsEx(1, &ended, 100, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woke == WAIT_OBJECT_0) break;
+        if (woke == WAIT_OBJECT_0 + 1) DeliverPendingMessages();
+        if (const std::size_t found = check.RepairsSoFar(); found != shown) {
+            shown = found;
+            run_.display.texts.counter = CounterText(0, found);
+            run_.Refresh();
+        }
+    }
+    run_.listCheck = nullptr;
+    run_.ReleaseHeldMessages();
+
+    ListCheckOutcome& outcome = check.outcome();
+    for (const std::string& note : outcome.notes) run_.log.Line(note);
+    if (outcome.notesLeftOut > 0)
+        run_.log.Line("file check: " + std::to_string(outcome.notesLeftOut) +
+                      " more lines skipped or failed");
+    // A close, or a cancel the player confirmed, came meanwhile: nothing of the check is used.
+    const bool closing = run_.closeDeferred;
+    if (closing || outcome.stopped || (run_.runEnded && !endedBefore)) {
+        run_.log.Line("file check: stopped by a close");
+        run_.runEnded = true;
+        if (closing) {
+            run_.closeDeferred = false;
+            PostMessageW(run_.window.Handle(), WM_CLOSE, 0, 0);
+        }
+        return ListRead::kStopped;
+    }
+    if (!outcome.opened) return ListRead::kNotRead;
+    if (outcome.checkVersion) run_.versions->checkVersion = *outcome.checkVersion;
+    repairList_ = std::move(outcome.repairs);
+    run_.display.texts.counter = CounterText(0, repairList_.size());
+    run_.Refresh();
+    return ListRead::kRead;
 }
 
 void FileCheck::StartRepairDownloads() {
@@ -140,11 +185,9 @@ bool FileCheck::NextRepair() {
 }
 
 void FileCheck::RepairNotStarted() {
-    // The server cannot give the file (not found, not reachable): what a size query that finds
-    // no size does.
-    run_.runEnded = true;
-    run_.Tell(run_.messages[kMsgDownloadFailed]);
-    run_.window.ExitNow(1);
+    // The server cannot give the file (not found, not reachable): the player is told, and the
+    // closing sequence still runs (without the game), so the run's files are cleaned up.
+    run_.FailRun(kMsgDownloadFailed);
 }
 
 void FileCheck::RepairCompletion() {

@@ -17,14 +17,6 @@ std::optional<std::uint64_t> FreeBytesOfFolder(const std::string& folder) {
     return available.QuadPart;
 }
 
-std::optional<LocalItem> LocalItemAt(const std::string& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data))
-        return std::nullopt;
-    const bool folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    return LocalItem{folder, folder ? 0u : data.nFileSizeLow};
-}
-
 void PrepareLocalPath(const std::string& localPath) {
     std::wstring path = Widen(localPath);
     for (size_t i = 0; i < path.size(); ++i) {

@@ -14,13 +14,12 @@ std::string CurrentDirectory();
 // Bytes available to the user on the volume of `folder` (the current one when empty).
 std::optional<std::uint64_t> FreeBytesOfFolder(const std::string& folder);
 
-// What stands at a path below the current directory, asked in one query: whether it is a folder,
-// and the low 32 bits of its size. Nothing when it cannot be examined (it does not exist).
+// What stands at a path below the current directory: whether it is a folder, and the low 32
+// bits of its size.
 struct LocalItem {
     bool folder = false;
     std::uint32_t sizeLow = 0;
 };
-std::optional<LocalItem> LocalItemAt(const std::string& path);
 
 // Makes a download's local path writable: creates the folders of a path with "/" or "\"
 // separators below the current directory, and clears a read-only attribute on the file.

@@ -1,14 +1,13 @@
 #include "workflow/patch_run.h"
 
-#include "archive/stage_sweep.h"
 #include "download/download_manager.h"
 #include "download/transfer_notify.h"
-#include "framework/process_memory.h"
 #include "framework/text.h"
 #include "version/version_manager.h"
 #include "workflow/answering_fetch.h"
 #include "workflow/extract_pass.h"
 #include "workflow/local_files.h"
+#include "workflow/stage_cleanup.h"
 
 namespace svt {
 
@@ -72,9 +71,11 @@ void PatchRun::Start() {
     const std::string& folder = run_.versions->gameFolder;
     if (!folder.empty()) {
         SetCurrentDirectoryW(Widen(folder).c_str());
-        // A patcher killed while writing left its stage files; this one writes none yet.
-        if (const std::size_t swept = SweepStageFiles(Widen(folder)))
-            run_.log.Line("removed " + std::to_string(swept) + " stage files left by a killed run");
+        // A patcher killed while writing left its stage files. Swept beside the run: the sweep
+        // leaves the stages of this process alone.
+        if (Installed())
+            stageCleanup_ =
+                std::make_unique<StageCleanup>(Widen(folder), run_.setup.registryPath, run_.log);
     }
     run_.Refresh();
     PostMessageW(run_.window.Handle(), WM_PATCH_CONNECT, 0, 0);
@@ -101,10 +102,41 @@ void PatchRun::OnConnect() {
 }
 
 void PatchRun::OnStep(WPARAM step) {
+    if (step == STEP_RESUME) {
+        ResumeAfterModal();
+        return;
+    }
     if (run_.runEnded || run_.closed || run_.HoldWhileFetching(WM_PATCH_STEP, step, 0)) return;
     if (step == STEP_MANIFEST) ManifestStep();
     if (step == STEP_DOWNLOAD) DownloadStep();
+    if (step == STEP_USER_CHECK) {
+        // Posted when the run came to rest; anything that began since makes it wait again.
+        if (Busy())
+            run_.userCheckWaiting = true;
+        else
+            RunUserCheck();
+    }
+    ActOnWaitingWork();
 }
+
+// The last box or dialog of the window closed. A close that came meanwhile takes effect, and a
+// completion that waited goes on, unless the player's answer ended the run.
+void PatchRun::ResumeAfterModal() {
+    if (run_.modalDepth > 0 || run_.closed) return;
+    if (closeAfterModal_) {
+        closeAfterModal_ = false;
+        PostMessageW(run_.window.Handle(), WM_CLOSE, 0, 0);
+    }
+    if (completionWaiting_ && !run_.runEnded) {
+        completionWaiting_ = false;
+        PatchCompletion();
+    }
+    ActOnWaitingWork();
+}
+
+void PatchRun::ModalOpened() { run_.BeginModal(); }
+
+void PatchRun::ModalClosed() { run_.EndModal(); }
 
 void PatchRun::ManifestStep() {
     if (!signed_.AcceptCatalogue()) {
@@ -119,6 +151,7 @@ void PatchRun::ManifestStep() {
     const FetchEnd fetched = FetchWhileAnswering(run_, kUpdateIni, localPath);
     if (fetched == FetchEnd::kStopped) return;
     if (fetched == FetchEnd::kFailed) {
+        run_.log.Line("fetch of Update.ini failed: " + FetchFailureCause(run_));
         if (downloads.transport == Transport::Ftp) {
             if (downloads.SwitchProtocol())
                 PostMessageW(run_.window.Handle(), WM_PATCH_STEP, STEP_MANIFEST, 0);
@@ -138,6 +171,8 @@ void PatchRun::ManifestStep() {
     if (!signed_.KeepFetchedFile(kUpdateIni, localPath)) return;
 
     versions.ReadManifest();
+    if (versions.manifestOversized)
+        run_.log.Line("Update.ini is larger than any manifest: not read");
     DeleteFileW(Widen(localPath).c_str());
     LogPlan();
 
@@ -203,6 +238,7 @@ void PatchRun::CheckClientAhead() {
                   ": checking the files");
     run_.Tell(kTextClientAhead);
     aheadCheck_ = true;
+    fileCheck_.CompareContents();
     RunFileCheck();
     if (!fileCheck_.active()) ClientAheadCheckEnded();
 }
@@ -276,6 +312,11 @@ bool PatchRun::NextPatchDownload() {
 }
 
 void PatchRun::OnTransferNotify(WPARAM code, LPARAM value) {
+    HandleTransferNotice(code, value);
+    ActOnWaitingWork();
+}
+
+void PatchRun::HandleTransferNotice(WPARAM code, LPARAM value) {
     if (run_.runEnded || run_.closed) return;
     ProgressDisplay& display = run_.display;
     switch (code) {
@@ -370,6 +411,7 @@ void PatchRun::OnApplyNotify(WPARAM code, LPARAM value) {
         default:
             break;
     }
+    ActOnWaitingWork();
 }
 
 void PatchRun::ShowArchiveBegins(std::size_t number) {
@@ -391,17 +433,17 @@ void PatchRun::ShowApplyProgress() {
 }
 
 void PatchRun::ArchiveApplied(const ArchiveOutcome& outcome) {
-    run_.log.Line("applied " + outcome.name +
-                  (outcome.complete     ? ": complete"
-                   : outcome.outOfSpace ? ": INCOMPLETE, out of space"
-                   : outcome.stopped    ? ": INCOMPLETE, stopped"
-                                        : ": INCOMPLETE"));
+    for (const std::string& line : OutcomeLogLines(outcome)) run_.log.Line(line);
     // Stopped for a close or after a failure: the run ends elsewhere.
     if (run_.runEnded || run_.closed || !applier_ || applier_->StopRequested()) return;
     if (!outcome.complete) {
         // The archive arrived whole (a failed transfer ends the run earlier), so it is the
-        // archive that is at fault.
-        ApplyFailed(outcome.outOfSpace ? kMsgDiskFull : kMsgArchiveOpenFailed);
+        // archive that is at fault, unless another program keeps one of its files: the player
+        // closes that one, and the next start patches again.
+        if (outcome.held)
+            ApplyFailedWith(HeldFileText(outcome));
+        else
+            ApplyFailed(outcome.outOfSpace ? kMsgDiskFull : kMsgArchiveOpenFailed);
         return;
     }
     ++applied_;
@@ -415,11 +457,13 @@ void PatchRun::ArchiveApplied(const ArchiveOutcome& outcome) {
     if (applied_ == handed_.size()) ShowDownload();
 }
 
-void PatchRun::ApplyFailed(int message) {
+void PatchRun::ApplyFailed(int message) { ApplyFailedWith(run_.messages[message]); }
+
+void PatchRun::ApplyFailedWith(const std::string& text) {
     applier_->Stop();
     CancelPatchDownloads();
     transfers_.DeleteQueuedArchives();
-    run_.FailRun(message);
+    run_.FailRunWith(text);
 }
 
 void PatchRun::ShowDownload() {
@@ -471,10 +515,7 @@ PatchRun::Applied PatchRun::ExtractPendingArchives() {
     RunDeferredClose();
     Applied applied = Applied::kAll;
     for (const ArchiveOutcome& outcome : outcomes) {
-        run_.log.Line("applied " + outcome.name +
-                      (outcome.complete     ? ": complete"
-                       : outcome.outOfSpace ? ": INCOMPLETE, out of space"
-                                            : ": INCOMPLETE"));
+        for (const std::string& line : OutcomeLogLines(outcome)) run_.log.Line(line);
         if (outcome.outOfSpace)
             applied = Applied::kOutOfSpace;
         else if (!outcome.complete && applied == Applied::kAll)
@@ -504,6 +545,12 @@ void PatchRun::RunDeferredClose() {
 }
 
 void PatchRun::PatchCompletion() {
+    // Under the close question the player is deciding whether to quit, and the settings dialog
+    // may still write Config.ini: the completion goes on once the last box has closed.
+    if (run_.modalDepth > 0) {
+        completionWaiting_ = true;
+        return;
+    }
     const Applied applied = ExtractPendingArchives();
     const bool cancelled = run_.runEnded;
     if (applied != Applied::kAll) {
@@ -513,11 +560,7 @@ void PatchRun::PatchCompletion() {
             run_.FailRun(applied == Applied::kOutOfSpace ? kMsgDiskFull : kMsgArchiveOpenFailed);
         return;
     }
-    // Every archive is in place, so the folder holds the new version whatever comes next.
-    if (run_.PatcherIsCurrent()) run_.versions->StoreVersion();
-    run_.versions->WriteVersionFile();
-    run_.log.Line("version " + std::to_string(run_.versions->clientVersion) + " stored");
-    patching_ = false;
+    StorePatchedVersion();
     // A "Yes" to the close question during the extraction: closing, without the game.
     if (cancelled) return;
     RunFileCheck();
@@ -536,13 +579,57 @@ void PatchRun::PatchCompletion() {
     run_.Refresh();
 }
 
+// Every archive is in place, so the folder holds the new version whatever comes next.
+void PatchRun::StorePatchedVersion() {
+    if (run_.PatcherIsCurrent()) run_.versions->StoreVersion();
+    run_.versions->WriteVersionFile();
+    run_.log.Line("version " + std::to_string(run_.versions->clientVersion) + " stored");
+    patching_ = false;
+}
+
 void PatchRun::RunFileCheck() {
     launcher_.CreateDesktopShortcut();
     fileCheck_.RunFileCheck();
 }
 
+bool PatchRun::Busy() const {
+    return run_.modalDepth > 0 || run_.fetch || run_.extracting || patching_ || aheadCheck_ ||
+           completionWaiting_ || fileCheck_.active() || (applier_ && applier_->Busy());
+}
+
+bool PatchRun::AtRest() const {
+    return run_.gameReady && !run_.runEnded && !run_.closed && !Busy();
+}
+
+void PatchRun::ActOnWaitingWork() {
+    if (run_.runEnded || run_.closed || Busy()) return;
+    if (run_.userCheckWaiting) {
+        run_.userCheckWaiting = false;
+        PostMessageW(run_.window.Handle(), WM_PATCH_STEP, STEP_USER_CHECK, 0);
+        return;
+    }
+    if (!run_.gameExecutableWaiting || !AtRest()) return;
+    run_.gameExecutableWaiting = false;
+    PostMessageW(run_.window.Handle(), WM_GAME_EXECUTABLE, 0, 0);
+}
+
+// Another program asks for the game's executable. Acted on only when the run is ready: in the
+// middle of a patch it would make a half-patched client ready, and after a failure it would
+// start the game all the same.
 void PatchRun::OnGameExecutable() {
-    if (run_.closed || !Installed() || run_.HoldWhileFetching(WM_GAME_EXECUTABLE, 0, 0)) return;
+    if (run_.closed || !Installed()) return;
+    if (run_.runEnded) {
+        run_.gameExecutableWaiting = false;
+        run_.log.Line("game executable requested after the run was given up: ignored");
+        return;
+    }
+    if (!AtRest()) {
+        if (!run_.gameExecutableWaiting)
+            run_.log.Line("game executable requested while the run is busy: waits");
+        run_.gameExecutableWaiting = true;
+        return;
+    }
+    run_.log.Line("game executable requested: fetching it");
     if (!signed_.FetchGameExecutable()) return;
     run_.gameReady = true;
     DisplayTexts& texts = run_.display.texts;
@@ -562,7 +649,7 @@ void PatchRun::OnGameExecutable() {
 // --- Closing ---------------------------------------------------------------------------------
 
 void PatchRun::ConfirmClose() {
-    if (run_.window.Ask(run_.messages[kMsgConfirmCancel], MB_YESNO) != IDYES) return;
+    if (run_.Ask(run_.messages[kMsgConfirmCancel], MB_YESNO) != IDYES) return;
     if (applier_ && applier_->Busy()) {
         // The applier stops at its next entry boundary; the rest of the cancel waits for that,
         // and nothing that arrives meanwhile moves the run on.
@@ -582,6 +669,12 @@ void PatchRun::ConfirmClose() {
 }
 
 void PatchRun::CancelAndClose() {
+    // Every archive was applied while the question was open: the folder holds the new build,
+    // so it is recorded; only the game and the check are given up.
+    if (completionWaiting_ && !run_.runEnded && transfers_.archives().empty()) {
+        completionWaiting_ = false;
+        StorePatchedVersion();
+    }
     CDownload* job = run_.downloads ? run_.downloads->currentJob.get() : nullptr;
     if (job) job->StopAll();
     transfers_.DeleteQueuedArchives();
@@ -599,6 +692,12 @@ void PatchRun::CancelAndClose() {
 
 bool PatchRun::OnClose() {
     if (!run_.closeAllowed || run_.closed) return false;
+    // The game never starts, nor the run's objects go, under an open box or dialog: the player's
+    // answer may still cancel, and the settings dialog may still write Config.ini.
+    if (run_.modalDepth > 0) {
+        closeAfterModal_ = true;
+        return false;
+    }
     // The step under way still holds the run's objects: the close waits for its end, and a
     // fetch it waits for ends at once.
     if (applier_ && applier_->Busy()) applier_->Stop();
@@ -628,9 +727,7 @@ void PatchRun::ClosingSequence() {
     }
     run_.downloads.reset();
     fileCheck_.Clear();
-    // One line for support and the benchmarks: how much memory the whole run took at most.
-    run_.log.Line("run end: peak working set " + std::to_string(PeakWorkingSetBytes() / 1024) +
-                  " KB");
+    run_.LogRunEnd();
     run_.window.FinishClose();
 }
 
@@ -653,15 +750,33 @@ void PatchRun::OnAutoStartCommand() {
 }
 
 void PatchRun::OnFileCheckCommand() {
+    if (run_.runEnded || run_.closed || !Installed()) return;
     // A check mid-patch would compare against files about to change, could make a half-patched
-    // client ready, and would store the version before the archives are applied.
-    if (patching_ || fileCheck_.active() || Applying() || run_.fetch || run_.runEnded ||
-        run_.closed || !Installed())
+    // client ready, and would store the version before the archives are applied: the press is
+    // remembered and the check runs when the run comes to rest.
+    if (Busy()) {
+        run_.userCheckWaiting = true;
+        run_.display.texts.status = kTextCheckAfterRun;
+        run_.Refresh();
+        run_.log.Line("file check asked for while the run is busy: waits");
         return;
+    }
+    RunUserCheck();
+    ActOnWaitingWork();
+}
+
+void PatchRun::RunUserCheck() {
+    run_.userCheckWaiting = false;
     fileCheck_.SetUserCheck();
     if (run_.PatcherIsCurrent()) run_.versions->StoreVersion();
     run_.Refresh();
     RunFileCheck();
+    // It ran in place of an auto-start's close: with nothing repaired, the game starts as the
+    // close would have started it.
+    if (run_.closeAfterUserCheck && !fileCheck_.active() && !run_.runEnded && !run_.closed) {
+        run_.closeAfterUserCheck = false;
+        if (run_.autoStart != 0 && run_.gameReady) run_.RequestClose();
+    }
 }
 
 }  // namespace svt

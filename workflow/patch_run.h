@@ -25,11 +25,7 @@
 
 namespace svt {
 
-inline constexpr UINT WM_PATCH_CONNECT = WM_USER + 2;    // 0x402
-inline constexpr UINT WM_PATCH_STEP = WM_USER + 3;       // 0x403
-inline constexpr UINT WM_GAME_EXECUTABLE = WM_USER + 4;  // 0x404, posted by other programs
-inline constexpr WPARAM STEP_MANIFEST = 1;
-inline constexpr WPARAM STEP_DOWNLOAD = 2;
+class StageCleanup;
 
 // How often the manifest is fetched in a row before the run gives up.
 inline constexpr int kManifestAttempts = 3;
@@ -59,6 +55,9 @@ class PatchRun {
     void OnGameExecutable();
     // The close message. Returns true when the window has ended.
     bool OnClose();
+    // A dialog of the window (the settings) opens or closes: the run's ending waits for it.
+    void ModalOpened();
+    void ModalClosed();
 
     // Commands.
     void ConfirmClose();
@@ -92,6 +91,7 @@ class PatchRun {
     void ArchiveApplied(const ArchiveOutcome& outcome);
     // An archive was not applied completely: the later ones are neither fetched nor applied.
     void ApplyFailed(int message);
+    void ApplyFailedWith(const std::string& text);
     // An archive is being applied, on the applier or by the pass in the window's thread.
     bool Applying() const;
     // The download under way shows again once its archive's predecessor is applied.
@@ -105,6 +105,18 @@ class PatchRun {
     void ShowApplying(const ProgressDisplay& display);
     void RunDeferredClose();
     void PatchCompletion();
+    void StorePatchedVersion();
+    void HandleTransferNotice(WPARAM code, LPARAM value);
+    void ResumeAfterModal();
+    // Something is under way (a fetch, the patch, applying, a check or repair) or a box is open.
+    bool Busy() const;
+    // Ready for the player, with nothing under way and no box open.
+    bool AtRest() const;
+    // What the player or another program asked for while the run was busy (the file check, the
+    // game executable) is posted once the run is no longer busy.
+    void ActOnWaitingWork();
+    // The player's file check, with its closing message.
+    void RunUserCheck();
     void CancelAndClose();
     void ClosingSequence();
 
@@ -122,6 +134,10 @@ class PatchRun {
     bool patching_ = false;
     // From the check of a client ahead of the server until its end.
     bool aheadCheck_ = false;
+    // Every archive was applied while a box was open; the completion runs after it closed.
+    bool completionWaiting_ = false;
+    // A close arrived while a box or dialog was open; it takes effect after the last closed.
+    bool closeAfterModal_ = false;
 
     // The applier and what it was given: the archives handed over in order, how many of them
     // were applied completely, and which one's applying the window shows (0: the download's).
@@ -133,6 +149,9 @@ class PatchRun {
     std::size_t lastEntryCount_ = 0;
     bool downloadsDone_ = false;
     ProgressDisplay applyDisplay_;
+
+    // Last: its thread writes to the run's log, and ends first.
+    std::unique_ptr<StageCleanup> stageCleanup_;
 };
 
 }  // namespace svt

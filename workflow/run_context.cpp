@@ -1,6 +1,8 @@
 #include "workflow/run_context.h"
 
+#include "framework/process_memory.h"
 #include "workflow/game_launch.h"
+#include "workflow/list_check.h"
 
 namespace svt {
 
@@ -14,8 +16,45 @@ RunContext::RunContext(PatchWindow& window, const TicketParams& ticket, PatchRun
     if (!this->setup.startGame) this->setup.startGame = StartGameExecutable;
 }
 
+void RunContext::LogRunEnd() {
+    // One line for support and the benchmarks: how much memory the whole run took at most.
+    log.Line("run end: peak working set " + std::to_string(PeakWorkingSetBytes() / 1024) + " KB");
+}
+
+void RunContext::ExitProcessNow(int code) {
+    log.Line("run failed: the process ends with exit code " + std::to_string(code));
+    LogRunEnd();
+    window.ExitNow(code);
+}
+
+int RunContext::Ask(const std::string& text, UINT type) {
+    BeginModal();
+    const int answer = window.Ask(text, type);
+    EndModal();
+    return answer;
+}
+
+void RunContext::EndModal() {
+    if (modalDepth > 0 && --modalDepth == 0)
+        PostMessageW(window.Handle(), WM_PATCH_STEP, STEP_RESUME, 0);
+}
+
 void RunContext::RequestClose() {
     closeAllowed = true;
+    // A close that starts the game fetches the executable that was asked for first; that
+    // handler requests the close again.
+    if (gameReady && !runEnded && !closed && gameExecutableWaiting) {
+        gameExecutableWaiting = false;
+        PostMessageW(window.Handle(), WM_GAME_EXECUTABLE, 0, 0);
+        return;
+    }
+    // Likewise the player's file check that waited for the run.
+    if (gameReady && !runEnded && !closed && userCheckWaiting) {
+        userCheckWaiting = false;
+        closeAfterUserCheck = true;
+        PostMessageW(window.Handle(), WM_PATCH_STEP, STEP_USER_CHECK, 0);
+        return;
+    }
     PostMessageW(window.Handle(), WM_CLOSE, 0, 0);
 }
 
@@ -34,7 +73,7 @@ void RunContext::FailRunWith(const std::string& text) {
 }
 
 bool RunContext::HoldWhileFetching(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!fetch) return false;
+    if (!fetch && !listCheck) return false;
     held.push_back({message, wParam, lParam});
     return true;
 }
@@ -46,6 +85,10 @@ void RunContext::ReleaseHeldMessages() {
 }
 
 bool RunContext::CancelFetch() {
+    if (listCheck) {
+        listCheck->Stop();
+        return true;
+    }
     if (!fetch) return false;
     fetch->Cancel();
     return true;

@@ -23,6 +23,18 @@
 
 namespace svt {
 
+class ListCheck;
+
+inline constexpr UINT WM_PATCH_CONNECT = WM_USER + 2;    // 0x402
+inline constexpr UINT WM_PATCH_STEP = WM_USER + 3;       // 0x403
+inline constexpr UINT WM_GAME_EXECUTABLE = WM_USER + 4;  // 0x404, posted by other programs
+inline constexpr WPARAM STEP_MANIFEST = 1;
+inline constexpr WPARAM STEP_DOWNLOAD = 2;
+// The last box or dialog of the window closed: what waited for it goes on.
+inline constexpr WPARAM STEP_RESUME = 3;
+// The player's file check, asked for while the run was busy.
+inline constexpr WPARAM STEP_USER_CHECK = 4;
+
 // What the run touches outside the game folder. The defaults are the player's; tests put each
 // of them somewhere of their own.
 struct PatchRunSetup {
@@ -44,21 +56,31 @@ struct RunContext {
     bool PatcherIsCurrent() const { return versions && versions->PatcherIsCurrent(); }
     // Pushes the display texts to the window.
     void Refresh() { window.ShowTexts(display.texts); }
-    void Tell(const std::string& text) { window.Ask(text, MB_OK); }
+    // A message box of the window; while it is open the run's ending waits (see modalDepth).
+    int Ask(const std::string& text, UINT type);
+    void Tell(const std::string& text) { Ask(text, MB_OK); }
+    // A box or dialog of the window opens or closes. When the last one closes, the run is told
+    // by its own step message (STEP_RESUME), so that what waited for it goes on.
+    void BeginModal() { ++modalDepth; }
+    void EndModal();
     // Lets the window close through the closing sequence.
     void RequestClose();
     void CloseWithoutLaunch();
+    // The run's log ends with this line whichever way the run ends.
+    void LogRunEnd();
+    // Ends the process at once, without the closing sequence (a size the server cannot report).
+    void ExitProcessNow(int code);
     // Shows message `message` of the table and closes without the game.
     void FailRun(int message);
     // The same with a text of its own.
     void FailRunWith(const std::string& text);
 
-    // While the window waits for a fetch, the run's own step messages are kept back, so that no
-    // step starts inside another; true when this one was.
+    // While the window waits for a fetch or the file check's list work, the run's own step
+    // messages are kept back, so that no step starts inside another; true when this one was.
     bool HoldWhileFetching(UINT message, WPARAM wParam, LPARAM lParam);
     // Posts the kept messages again, in their order.
     void ReleaseHeldMessages();
-    // Ends the fetch the window waits for, if any; true when there was one.
+    // Ends the fetch or the list work the window waits for, if any; true when there was one.
     bool CancelFetch();
 
     PatchWindow& window;
@@ -83,9 +105,25 @@ struct RunContext {
     bool extracting = false;
     bool closeDeferred = false;
     bool cancelDeferred = false;
-    // The network work the window waits for (a whole-file fetch, the archives' sizes), and the
-    // messages kept back meanwhile.
+    // Boxes and dialogs of the window open now (the close question, a message, the settings).
+    int modalDepth = 0;
+    // The game executable was asked for (message 0x404) while the run was busy; it is fetched
+    // once the run is ready, before a close that starts the game.
+    bool gameExecutableWaiting = false;
+    // The player pressed the file check while the run was busy; it runs once the run is not.
+    bool userCheckWaiting = false;
+    // That check runs in place of an auto-start's close, which follows it when nothing was
+    // repaired.
+    bool closeAfterUserCheck = false;
+    // The network or list work the window waits for (a whole-file fetch, the archives' sizes),
+    // and the messages kept back meanwhile.
     std::shared_ptr<PendingWork> fetch;
+    ListCheck* listCheck = nullptr;
+    // Why the last whole-file fetch failed: the Win32 error, and the server's HTTP status when it
+    // answered without the file.
+    DWORD fetchError = 0;
+    DWORD fetchStatus = 0;
+    RequestFailure fetchFailure;
     struct HeldMessage {
         UINT message;
         WPARAM wParam;

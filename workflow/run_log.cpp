@@ -85,6 +85,7 @@ void RunLog::Line(const std::string& text) {
     std::snprintf(stamp, sizeof stamp, "%02u:%02u:%02u.%03u ", now.wHour, now.wMinute, now.wSecond,
                   now.wMilliseconds);
     const std::string line = stamp + text + "\r\n";
+    const std::lock_guard guard(lock_);
     DWORD written = 0;
     WriteFile(file_.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <mutex>
 #include <string>
 
 #include "framework/unique_handle.h"
@@ -19,7 +20,7 @@ class RunLog {
     RunLog(const RunLog&) = delete;
     RunLog& operator=(const RunLog&) = delete;
 
-    // Appends one line with the time of day.
+    // Appends one line with the time of day; from any thread.
     void Line(const std::string& text);
     // Appends a failure with the calling thread's last Win32 error.
     void Failure(const std::string& text);
@@ -31,6 +32,7 @@ class RunLog {
 
   private:
     std::wstring path_;
+    std::mutex lock_;  // a line is written whole, after the one before it
     FileHandle file_;
 };
 

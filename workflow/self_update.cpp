@@ -80,6 +80,7 @@ void SelfUpdate::UpdatePatcher() {
     run_.runEnded = true;
     run_.Refresh();
     run_.Tell(message);
+    run_.LogRunEnd();
     run_.window.QuitRun();
 }
 

@@ -31,6 +31,8 @@ class SignedFetch {
     bool KeepFetchedFile(const std::string& remote, const std::string& local);
     // A catalogue was accepted: every fetched file is checked against it.
     bool ChecksFiles() const { return catalogue_ != nullptr; }
+    // The accepted catalogue; null without one.
+    const Catalogue* catalogue() const { return catalogue_.get(); }
     // The game-executable message's download; false when the run ended.
     bool FetchGameExecutable();
 

@@ -18,7 +18,7 @@ std::uint32_t TransferQueue::Queue(const std::string& remote, const std::string&
     if (size == 0) {
         run_.log.Failure("size of " + remote + " unknown");
         run_.Tell(run_.messages[kMsgDownloadFailed]);
-        run_.window.ExitNow(1);
+        run_.ExitProcessNow(1);
         return 0;
     }
     record->size = size;

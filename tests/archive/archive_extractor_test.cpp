@@ -2,7 +2,11 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <thread>
+
 #include "archive/archive_extractor.h"
+#include "archive/stage_sweep.h"
 #include "archive/unpacked_size.h"
 #include "framework/text.h"
 #include "tests/archive/zip_builder.h"
@@ -109,6 +113,36 @@ TEST_F(ExtractArchiveTest, StopEndsTheUnpackingBetweenEntries) {
     stop = true;
     EXPECT_EQ(UnpackArchive(archive, scratch_ / L"none", {}, {}, &stop), ArchiveResult::kStopped);
     EXPECT_FALSE(test::FileExists(scratch_ / L"none\\a.txt"));
+}
+
+// An archive of one large entry has no pool to end: the stop is heard between the entry's
+// pieces, and the file it was to replace stays as it was.
+TEST_F(ExtractArchiveTest, StopEndsTheOnlyEntryOfAnArchiveBetweenItsPieces) {
+    std::string big(96 * 1024 * 1024, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + (i / 4096) % 26);
+    const std::wstring archive = scratch_ / L"one.zip";
+    ASSERT_TRUE(test::WriteZip(archive, {File("world.pak", big)}));
+    big.clear();
+    test::WriteFileBytes(dest_ + L"\\world.pak", "old world");
+    StopFlag stop{false};
+    std::atomic<bool> done{false};
+    // Set from another thread as soon as the entry's stage file stands: its pieces are under way.
+    std::thread stopper([&] {
+        while (!done && !stop) {
+            for (const std::wstring& name : test::FolderEntries(dest_))
+                if (IsStageFileName(name)) stop = true;
+            Sleep(1);
+        }
+    });
+
+    const ArchiveResult result = UnpackArchive(archive, dest_, {}, {}, &stop);
+    done = true;
+    stopper.join();
+
+    EXPECT_EQ(result, ArchiveResult::kStopped);
+    const std::string target = test::ReadFileBytes(dest_ + L"\\world.pak");
+    EXPECT_TRUE(target == "old world") << "world.pak holds " << target.size() << " other bytes";
+    EXPECT_EQ(test::FolderEntries(dest_), std::vector<std::wstring>{L"world.pak"});
 }
 
 TEST_F(ExtractArchiveTest, UnpackedSizeSumsTheFileEntriesOfTheDirectory) {

@@ -155,6 +155,7 @@ struct StartFailureCase {
     std::string server;  // empty: the test server
     std::string remote;
     std::string cause;  // as the log gives it
+    LPARAM status;      // the server's, 0 when it gave none
 };
 
 void PrintTo(const StartFailureCase& c, std::ostream* os) { *os << c.server << c.remote; }
@@ -172,7 +173,7 @@ TEST_P(StartFailureTest, IsAFailureNeverAFile) {
     ASSERT_TRUE(job.Download(c.remote, "x.bin", true));
     ASSERT_TRUE(window_.WaitForEnds());
     window_.Pump();
-    EXPECT_EQ(window_.notices(), (std::vector<test::Notice>{{TRANSFER_NOT_STARTED, 0}}));
+    EXPECT_EQ(window_.notices(), (std::vector<test::Notice>{{TRANSFER_NOT_STARTED, c.status}}));
     EXPECT_EQ(job.LastFailure().Describe(), c.cause);
     EXPECT_EQ(job.client().ActiveTransferCount(), 0u);
     EXPECT_FALSE(test::FileExists(work_ / L"x.bin"));
@@ -192,16 +193,20 @@ TEST_P(StartFailureTest, IsAFailureNeverAFile) {
     EXPECT_EQ(window_.notices().size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Responses, StartFailureTest,
-    ::testing::Values(StartFailureCase{"NotFound", "", "no-such-file.bin", "HTTP status 404"},
-                      StartFailureCase{"Forbidden", "", "status/403/x.bin", "HTTP status 403"},
-                      StartFailureCase{"ServerError", "", "status/500/x.bin", "HTTP status 500"},
-                      StartFailureCase{"Unavailable", "", "status/503/x.bin", "HTTP status 503"},
-                      // nothing listens on port 1
-                      StartFailureCase{"Refused", "http://127.0.0.1:1/", "x.bin",
-                                       "WinINet error 12029 (cannot connect)"}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Responses, StartFailureTest,
+                         ::testing::Values(StartFailureCase{"NotFound", "", "no-such-file.bin",
+                                                            "the server answered HTTP 404", 404},
+                                           StartFailureCase{"Forbidden", "", "status/403/x.bin",
+                                                            "the server answered HTTP 403", 403},
+                                           StartFailureCase{"ServerError", "", "status/500/x.bin",
+                                                            "the server answered HTTP 500", 500},
+                                           StartFailureCase{"Unavailable", "", "status/503/x.bin",
+                                                            "the server answered HTTP 503", 503},
+                                           // nothing listens on port 1
+                                           StartFailureCase{
+                                               "Refused", "http://127.0.0.1:1/", "x.bin",
+                                               "WinINet error 12029 (cannot connect)", 0}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // --- Synchronous downloads --------------------------------------------------------------------
 

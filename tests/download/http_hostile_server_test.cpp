@@ -270,7 +270,7 @@ TEST_F(HeldHeadersJobTest, SizeQueryAnswersEachFileUpToTheFirstUnknown) {
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_EQ(answers[0].size, std::optional<std::uint32_t>(kFileSize));
     EXPECT_FALSE(answers[1].size);
-    EXPECT_EQ(answers[1].failure.Describe(), "HTTP status 404");
+    EXPECT_EQ(answers[1].failure.Describe(), "the server answered HTTP 404");
 }
 
 // Pieces half a second apart for three seconds in all: longer than the stall limit, but never

@@ -16,6 +16,8 @@ const char kTooOldPatcher[] = "patcher 버전이 낮습니다.";
 const char kReplaced[] = "patcher를 다운로드하였습니다.\n홈페이지에서 다시 실행하십시오.";
 const std::vector<std::string> kCatalogueOnly = {"Catalogue.txt", "Catalogue.sig"};
 const std::vector<std::string> kDownloadFailedOnly = {kDownloadFailed};
+const char kClientAhead[] =
+    "설치된 클라이언트의 버전이 서버의 버전보다 높습니다.\n파일 검사로 서버의 버전에 맞춥니다.";
 
 // The served file with one bit changed: same size, other bytes.
 std::string Tampered(const std::wstring& served) {
@@ -188,6 +190,41 @@ TEST(SignedPatchSetTest, TamperedGameExecutableNeverReplacesTheInstalledOne) {
     EXPECT_EQ(client.Bytes(L"Sorvanta.exe"), newer);
     Press(window, 1002);
     EXPECT_EQ(run.Wait(), 0u);
+}
+
+// A list the catalogue does not hold could empty any listed file and set the check version: it
+// is refused like any other file that is not the listed one, and changes nothing.
+TEST(SignedPatchSetTest, ForgedFileCheckListIsRefusedAndChangesNothing) {
+    SignedClient client(L"6003", 6003);
+    const std::optional<DWORD> checkVersion = client.Registry().checkVersion;
+    ServedTreeChange served;
+    served.Replace(L"package\\PackageInfo.txt",
+                   "SORVANTA,9999\r\n\\DATA\\data001.pak,0,0\r\n\\Sorvanta.exe,0,0\r\n");
+    const RunResult result = RunToEnd(client, kTicket);
+    EXPECT_EQ(result.exitCode, 0u);
+    EXPECT_EQ(result.messages, kDownloadFailedOnly);
+    for (const wchar_t* name : {L"DATA\\data001.pak", L"Sorvanta.exe"})
+        EXPECT_TRUE(client.Bytes(name) == Build(L"6003", name)) << Narrow(name);
+    EXPECT_EQ(client.Registry().checkVersion, checkVersion);
+    EXPECT_FALSE(test::FileExists(client / L"PackageInfo.txt"));
+    EXPECT_FALSE(GameStartRecord(client, 1s).has_value());
+}
+
+// A client recorded far ahead of the server may hold another build's files of the listed sizes
+// (each build's game executable has the same size): in a signed set the check compares their
+// contents, and the client ends holding the server's build.
+TEST(SignedPatchSetTest, ClientAheadOfTheServerGetsTheServersBuildWhereOnlyContentsDiffer) {
+    SignedClient client(L"6001", 76000);
+    ASSERT_EQ(client.Bytes(L"Sorvanta.exe").size(), Build(L"6003", L"Sorvanta.exe").size());
+    ASSERT_NE(client.Bytes(L"Sorvanta.exe"), Build(L"6003", L"Sorvanta.exe"));
+    const RunResult result = RunToEnd(client, kTicket);
+    EXPECT_EQ(result.exitCode, 0u);
+    EXPECT_EQ(result.messages, std::vector<std::string>{kClientAhead});
+    EXPECT_EQ(client.Registry().version, 6003u);
+    // Compared as a whole: the executable's bytes are no help in a failure message.
+    for (const wchar_t* name : {L"Sorvanta.exe", L"DATA\\data003.pak", L"SOUND\\bgm_01.ogg"})
+        EXPECT_TRUE(client.Bytes(name) == Build(L"6003", name)) << Narrow(name);
+    EXPECT_TRUE(GameStartRecord(client).has_value());
 }
 
 // What ends a signed patcher's run before anything but the catalogue is fetched.

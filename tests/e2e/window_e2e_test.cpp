@@ -5,6 +5,8 @@
 #include <ostream>
 
 #include "framework/text.h"
+#include "launch/message_table.h"
+#include "resources/resource_ids.h"
 #include "tests/e2e/e2e_cases.h"
 
 namespace svt::e2e {
@@ -161,6 +163,40 @@ TEST_F(WindowTest, DraggingThePictureMovesTheWindowAndAButtonDoesNot) {
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(StaysAt(window_, moved));
     EXPECT_FALSE(test::FileExists(browserFolder_ + L"\\game_started.txt"));
+}
+
+// Every button carries its name for a screen reader, and the keyboard reaches the buttons:
+// Tab moves the focus from one to the next, and Enter presses the focused one.
+TEST_F(WindowTest, ButtonsHaveNamesAndTheKeyboardPressesThem) {
+    const std::pair<int, const char*> names[] = {
+        {IDC_BTN_START, kNameStart},         {IDC_BTN_FILECHECK, kNameFileCheck},
+        {IDC_CHK_AUTOSTART, kNameAutoStart}, {IDC_BTN_SETTINGS, kNameSettings},
+        {IDC_BTN_MINIMIZE, kNameMinimize},   {IDC_BTN_CLOSE, kNameClose},
+        {IDC_BTN_HOMEPAGE, kNameHomepage},   {IDC_BTN_MEMBERSHIP, kNameMembership},
+        {IDC_BTN_NOTICE, kNameNotice},       {IDC_BTN_GUIDE, kNameGuide},
+        {IDC_BTN_SUPPORT, kNameSupport}};
+    for (const auto& [id, name] : names) {
+        wchar_t text[64] = {};
+        GetWindowTextW(GetDlgItem(window_, id), text, 64);
+        EXPECT_EQ(Narrow(text), name) << id;
+    }
+
+    Xdo("mousemove " + At(window_, 600, 120) + " click 1");
+    HWND minimize = GetDlgItem(window_, IDC_BTN_MINIMIZE);
+    const auto focus = [&] {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        GetGUIThreadInfo(GetWindowThreadProcessId(window_, nullptr), &info);
+        return info.hwndFocus;
+    };
+    for (int i = 0; i < 12 && focus() != minimize; ++i) {
+        Xdo("key Tab");
+        std::this_thread::sleep_for(200ms);
+    }
+    ASSERT_EQ(focus(), minimize);
+    Xdo("key Return");
+    EXPECT_TRUE(WaitUntil([&] { return IsIconic(window_) != FALSE; }, 5s));
+    EXPECT_EQ(run_->Wait(0ms), static_cast<DWORD>(STILL_ACTIVE));
 }
 
 TEST_F(WindowTest, AltF4EnterAndEscapeDoNotEndTheWindow) {

@@ -116,6 +116,9 @@ LRESULT CALLBACK PictureParent::WindowProc(HWND hwnd, UINT message, WPARAM wPara
             if (ReflectToControl(item, message, wParam, lParam, result)) return result;
             break;
         }
+        case WM_COMMAND:
+            if (self && HIWORD(wParam) == BN_CLICKED) ++self->clicks;
+            return 0;
         case WM_NCDESTROY:
             if (self) self->hwnd_ = nullptr;
             break;

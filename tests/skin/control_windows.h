@@ -32,6 +32,9 @@ class PictureParent {
     // The picture's colour at a point of the client area. Blue is always 128.
     static COLORREF PictureAt(int x, int y);
 
+    // How many clicks its buttons reported.
+    int clicks = 0;
+
   private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void DrawPicture(HDC dc) const;

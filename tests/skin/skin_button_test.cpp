@@ -172,6 +172,35 @@ TEST_F(SkinButtonTest, PaintingSettles) {
     EXPECT_EQ(paints.count(), 1);
 }
 
+// With the keyboard's focus the button shows a frame over its picture, and loses it with the
+// focus; Enter and Space press it.
+TEST_F(SkinButtonTest, TheKeyboardFocusShowsAndTheKeysPressIt) {
+    button_.images[CSkinButton::kNormal] = &close_;
+    Show();
+    // As after the player's first key: focus cues are shown.
+    SendMessageW(parent_.hwnd(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    SetFocus(hwnd_);
+    Repaint();
+    EXPECT_GT(Mismatches(hwnd_, close_), 0);
+
+    for (const WPARAM key : {WPARAM{VK_RETURN}, WPARAM{VK_SPACE}}) {
+        const int before = parent_.clicks;
+        for (const UINT message : {UINT{WM_KEYDOWN}, UINT{WM_KEYUP}}) {
+            MSG msg{hwnd_, message, key, 0, 0, {}};
+            if (!button_.PreTranslateMessage(msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+        }
+        PumpMessages();
+        EXPECT_EQ(parent_.clicks, before + 1) << key;
+    }
+
+    SetFocus(parent_.hwnd());
+    Repaint();
+    EXPECT_EQ(Mismatches(hwnd_, close_), 0);
+}
+
 TEST_F(SkinButtonTest, ADoubleClickIsASecondPress) {
     MSG msg{};
     msg.hwnd = hwnd_;

@@ -26,7 +26,7 @@ TEST(CaptionButtonsTest, WithoutSkinTheyAreEmptyAndNeverHit) {
 struct RegionCase {
     const char* name;
     bool maximized;
-    POINT inside[4];
+    POINT inside[5];
     POINT outside[4];
 };
 
@@ -47,12 +47,13 @@ INSTANTIATE_TEST_SUITE_P(States, FrameRegionTest,
                              // Normal: (0, 0)-(401, 301); the top corners' outer pixels are cut.
                              RegionCase{"Normal",
                                         false,
-                                        {{7, 0}, {0, 300}, {400, 300}, {392, 1}},
+                                        {{7, 0}, {0, 300}, {400, 300}, {392, 1}, {200, 150}},
                                         {{0, 0}, {400, 0}, {1, 1}, {401, 150}}},
-                             // Maximised: (4, 4)-(397, 297).
+                             // Maximised: (4, 4)-(397, 297); the top-left cut is the 3 x 3
+                             // square at (4, 4), so (8, 4) stays.
                              RegionCase{"Maximized",
                                         true,
-                                        {{11, 4}, {4, 296}, {396, 296}, {200, 150}},
+                                        {{11, 4}, {8, 4}, {4, 296}, {396, 296}, {200, 150}},
                                         {{4, 4}, {396, 4}, {3, 150}, {397, 150}}}),
                          [](const auto& info) { return std::string(info.param.name); });
 

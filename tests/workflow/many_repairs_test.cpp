@@ -123,21 +123,24 @@ TEST_F(ManyRepairsTest, CloseDuringABatchStopsItAndLeavesNoHalfFile) {
     EXPECT_FALSE(FileExists(Game(Widen(ListedName(kFiles - 1).substr(1)))));
 }
 
-// The list names a file the server does not have: as when its size could not be asked, the
-// player is told the download failed and the patcher ends with exit code 1; the file before it
-// in the batch is repaired.
-TEST_F(ManyRepairsTest, RepairOfAFileTheServerDoesNotHaveEndsWithExitCodeOne) {
+// The list names a file the server does not have: the player is told the download failed and
+// the window closes through its closing sequence, without the game; the file before it in the
+// batch is repaired.
+TEST_F(ManyRepairsTest, RepairOfAFileTheServerDoesNotHaveEndsThroughTheClosingSequence) {
     PublishedSet set;
     set.packageLines = "\\DATA\\a.bin,1,0\r\n\\DATA\\gone.bin,1,0\r\n";
     set.packageFiles["DATA\\a.bin"] = "a";
     Publish(set);
     StartRun();
     ASSERT_TRUE(window_.RunUntilEnd());
-    EXPECT_EQ(window_.end, FakePatchWindow::End::kExit);
-    EXPECT_EQ(window_.exitCode, 1);
+    EXPECT_EQ(window_.end, FakePatchWindow::End::kClosed);
     EXPECT_TRUE(window_.Asked(std::string(Message(kMsgDownloadFailed))));
+    const std::string log = LogText();
+    for (const char* line : {"run failed", "closing without the game", "run end"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     EXPECT_FALSE(FileExists(Game(L"DATA\\gone.bin")));
     EXPECT_EQ(ReadFileBytes(Game(L"DATA\\a.bin")), "a");
+    EXPECT_EQ(StageFilesBelow(game_.path()), std::vector<std::wstring>{});
     EXPECT_TRUE(gameStarts_.empty());
 }
 

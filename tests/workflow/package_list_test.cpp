@@ -34,6 +34,18 @@ TEST(PackageListTest, LinesWithTooFewCommasAreSkipped) {
     EXPECT_FALSE(ParsePackageList("no comma\n\\c,5,0\n").checkVersion.has_value());
 }
 
+// A size read as far as it goes would turn "x", "" or " 5" into a number and make the check
+// empty or repair the file; such lines are skipped and named.
+TEST(PackageListTest, SizesThatAreNotDecimalNumbersAreRefused) {
+    const PackageList list = ParsePackageList(
+        "H,1\n\\a,x,0\n\\b,,0\n\\c, 5,0\n\\d,5x,0\n\\e,-1,0\n\\f,4294967296,0\n"
+        "\\g,4294967295,0\n\\h,007,0\n");
+    EXPECT_EQ(list.badSizes, (std::vector<std::string>{"\\a", "\\b", "\\c", "\\d", "\\e", "\\f"}));
+    ASSERT_EQ(list.entries.size(), 2u);
+    EXPECT_EQ(list.entries[0].size, 4294967295u);
+    EXPECT_EQ(list.entries[1].size, 7u);
+}
+
 TEST(PackageListTest, KoreanNamesAreReadAsCp949) {
     const std::string line = ToCodePage("\\DATA\\지도.dat,10,0", kKoreanCodePage);
     const PackageList list = ParsePackageList("H,1\n" + line + "\n");

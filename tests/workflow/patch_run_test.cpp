@@ -67,6 +67,7 @@ TEST_F(PatchRunFlowTest, StartRemovesStageFilesAKilledRunLeft) {
     Publish(set);
     StartRun();
     ASSERT_TRUE(RunUntilReady());
+    run_.reset();  // the sweep runs beside the run; it has ended once the run is gone
     EXPECT_FALSE(FileExists(Game(L"DATA\\~svt4242-7.tmp")));
     EXPECT_FALSE(FileExists(Game(L"~svt4242-8.tmp")));
     EXPECT_TRUE(FileExists(Game(L"~svt-mine.tmp")));
@@ -160,20 +161,24 @@ INSTANTIATE_TEST_SUITE_P(
                             t.Publish(set);
                             t.Unserve(L"Update.ini");
                         },
-                        "", "", "fetch of Update.ini failed: HTTP status 404", true},
+                        "", "", "fetch of Update.ini failed: the server answered HTTP 404", true},
         LoggedCauseCase{"ListMissing",
                         [](LoggedCauseTest& t, PublishedSet& set) {
                             set.packageLines.reset();
                             t.Publish(set);
                         },
-                        "", "", "fetch of package/PackageInfo.txt failed: HTTP status 404", false},
+                        "", "",
+                        "file check: the list could not be fetched: the server answered HTTP 404",
+                        false},
         LoggedCauseCase{
             "RepairFileMissing",
             [](LoggedCauseTest& t, PublishedSet& set) {
                 set.packageLines = "\\DATA\\gone.txt,5,0\r\n";
                 t.Publish(set);
             },
-            "", "", "download of package\\DATA\\gone.txt could not start: HTTP status 404", false},
+            "", "",
+            "download of package\\DATA\\gone.txt could not start: the server answered HTTP 404",
+            false},
         LoggedCauseCase{"ArchiveMissing",
                         [](LoggedCauseTest& t, PublishedSet& set) {
                             set.serverVersion = 6002;
@@ -181,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
                             t.Publish(set);
                             t.Unserve(L"SORVANTA06002.zip");
                         },
-                        "", "", "size of SORVANTA06002.zip unknown: HTTP status 404", true},
+                        "", "", "size of SORVANTA06002.zip unknown: the server answered HTTP 404",
+                        true},
         LoggedCauseCase{
             "RedirectLoop", [](LoggedCauseTest& t, PublishedSet& set) { t.Publish(set); },
             "loop/logged-cause/", "", "fetch of Update.ini failed: too many redirects", true},
@@ -328,6 +334,8 @@ TEST_P(ClientAheadRunTest, FileCheckBringsItToTheServersVersion) {
     EXPECT_EQ(ReadFileBytes(Game(L"x.txt")), "good");
     EXPECT_EQ(Stored(L"VERSION"), 6002u);
     EXPECT_EQ(ReadFileBytes(Game(L"VERSION.CFG")), "6002");
+    // Sizes alone cannot tell another build's file of the same size from the server's.
+    EXPECT_NE(LogText().find("only sizes could be compared"), std::string::npos) << LogText();
     window_.Press(kIdStart);
     ASSERT_TRUE(window_.RunUntilEnd());
     EXPECT_EQ(gameStarts_.size(), 1u);
