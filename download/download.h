@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "download/pending_fetch.h"
+#include "download/pending_sizes.h"
+#include "download/request_failure.h"
 #include "download/transfer_observer.h"
 #include "version/update_file_info.h"
 
@@ -29,7 +31,8 @@ class CDownload {
     // Stops the asynchronous transfer that writes this local path; returns once its worker ended,
     // or after a fraction of a second when the worker is stuck in a read (it ends by itself).
     virtual void Cancel(const std::string& localPath) = 0;
-    // Synchronous: true when the file was fetched. Asynchronous: true when the transfer started.
+    // Synchronous: true when the file was fetched. Asynchronous: true when the transfer started;
+    // a transport whose worker makes the request reports a failed one as TRANSFER_NOT_STARTED.
     virtual bool Download(const std::string& remote, const std::string& local, bool async) = 0;
     // Asynchronous, and every byte written to the local file is shown to the observer as well,
     // when there is one (on the transfer's thread). True when the transfer started.
@@ -45,6 +48,23 @@ class CDownload {
         const bool fetched = Download(remote, local, false);
         return PendingFetch::Finished(fetched, GetLastError());
     }
+    // The sizes of the remote files, asked without holding up the calling thread. A transport
+    // without a worker of its own asks in place and returns the query ended.
+    virtual std::shared_ptr<PendingSizes> StartSizeQuery(const std::vector<std::string>& remotes) {
+        std::vector<PendingSizes::Answer> answers;
+        for (const std::string& remote : remotes) {
+            const std::uint32_t size = QueryFileSize(remote, remote, nullptr);
+            if (size == 0) {
+                answers.push_back({std::nullopt, LastFailure()});
+                break;
+            }
+            answers.push_back({size, {}});
+        }
+        return PendingSizes::Finished(std::move(answers));
+    }
+    // Why the last size query, or the last transfer that ended with TRANSFER_NOT_STARTED or
+    // TRANSFER_FAILED, failed.
+    virtual RequestFailure LastFailure() const { return RequestFailure::LastError(); }
     // Fetches the files (remote name, local path) one after another on one worker, each reported
     // as an asynchronous transfer of its own; false when the transport has no batches (the
     // caller then starts one transfer per file) or nothing started.

@@ -63,6 +63,18 @@ std::uint32_t DownloadManager::QueryFileSize(const std::string& remote, const st
     return currentJob ? currentJob->QueryFileSize(remote, local, item) : 0;
 }
 
+std::shared_ptr<PendingSizes> DownloadManager::StartSizeQuery(
+    const std::vector<std::string>& remotes) {
+    if (!currentJob)
+        return PendingSizes::Finished(
+            {{std::nullopt, RequestFailure::System(ERROR_INVALID_HANDLE)}});
+    return currentJob->StartSizeQuery(remotes);
+}
+
+RequestFailure DownloadManager::LastFailure() const {
+    return currentJob ? currentJob->LastFailure() : RequestFailure::System(ERROR_INVALID_HANDLE);
+}
+
 std::shared_ptr<PendingFetch> DownloadManager::StartFetch(const std::string& remote,
                                                           const std::string& local) {
     if (!currentJob) return PendingFetch::Finished(false, ERROR_INVALID_HANDLE);

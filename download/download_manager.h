@@ -51,6 +51,10 @@ class DownloadManager {
     bool StartBatch(const std::vector<std::pair<std::string, std::string>>& files) {
         return currentJob && currentJob->StartBatch(files);
     }
+    // The sizes of the remote files on a worker thread; ended and failed without a current job.
+    std::shared_ptr<PendingSizes> StartSizeQuery(const std::vector<std::string>& remotes);
+    // The current job's LastFailure.
+    RequestFailure LastFailure() const;
     // A synchronous download on a worker thread; ended and failed without a current job.
     std::shared_ptr<PendingFetch> StartFetch(const std::string& remote, const std::string& local);
 

@@ -39,38 +39,35 @@ bool HTTPClient::Connect(const std::string& server, const std::string&, const st
     return connected();
 }
 
+std::unique_ptr<THREADCALLBACK_ARGS> HTTPClient::NewBatchRecord(std::vector<BatchItem> items,
+                                                                HWND window) {
+    auto record = NewTransferRecord();
+    if (!record) return nullptr;
+    record->remote = items.front().url;
+    record->localPath = items.front().localPath;
+    record->window = window;
+    record->chunkSize = kChunkSize;
+    record->createFolders = true;
+    record->session = OpenInternetSession();
+    record->stallLimitMs = stallLimitMs();
+    record->batch = std::move(items);
+    return record;
+}
+
 bool HTTPClient::StartTransfer(const std::string& url, const std::string& localPath, HWND window,
                                std::shared_ptr<TransferObserver> observer) {
     if (!connected()) return false;
-    HttpResponse response = OpenFreshUrl(session_.get(), url, stallLimitMs());
-    if (!response) return false;
-    auto record = NewTransferRecord();
+    // A batch of one: the worker opens the request, so the caller never waits on the server.
+    auto record = NewBatchRecord({{url, localPath}}, window);
     if (!record) return false;
-    record->remote = url;
-    record->localPath = localPath;
-    record->expectedSize = ResponseContentLength(response.request.get());
-    record->window = window;
-    record->remoteConnection = std::move(response.connection);
-    record->remoteFile = std::move(response.request);
-    record->chunkSize = kChunkSize;
-    record->createFolders = true;
     record->observer = std::move(observer);
     return StartWorker(std::move(record));
 }
 
 bool HTTPClient::StartBatch(std::vector<BatchItem> items, HWND window) {
     if (!connected() || items.empty()) return false;
-    auto record = NewTransferRecord();
-    if (!record) return false;
-    record->remote = items.front().url;
-    record->localPath = items.front().localPath;
-    record->window = window;
-    record->chunkSize = kChunkSize;
-    record->createFolders = true;
-    record->session = session_.get();
-    record->stallLimitMs = stallLimitMs();
-    record->batch = std::move(items);
-    return StartWorker(std::move(record));
+    auto record = NewBatchRecord(std::move(items), window);
+    return record && StartWorker(std::move(record));
 }
 
 bool HTTPClient::FetchNow(const std::string& url, const std::string& localPath) {
@@ -78,6 +75,13 @@ bool HTTPClient::FetchNow(const std::string& url, const std::string& localPath) 
     WaitForSingleObject(fetch->EndEvent(), INFINITE);
     SetLastError(fetch->Error());
     return fetch->Fetched();
+}
+
+std::shared_ptr<PendingSizes> HTTPClient::StartSizeQuery(std::vector<std::string> urls) {
+    if (!connected())
+        return PendingSizes::Finished(
+            {{std::nullopt, RequestFailure::System(ERROR_INTERNET_INCORRECT_HANDLE_STATE)}});
+    return PendingSizes::Start(std::move(urls), stallLimitMs());
 }
 
 std::shared_ptr<PendingFetch> HTTPClient::StartFetch(const std::string& url,
@@ -88,8 +92,12 @@ std::shared_ptr<PendingFetch> HTTPClient::StartFetch(const std::string& url,
 
 std::uint32_t HTTPClient::QuerySize(const std::string& url, UpdateFileInfo* item) {
     if (!connected()) return 0;
-    const auto size = QueryRemoteSize(session_.get(), url, stallLimitMs());
-    if (!size) return 0;
+    RequestFailure failure;
+    const auto size = QueryRemoteSize(session_.get(), url, stallLimitMs(), &failure);
+    if (!size) {
+        NoteFailure(failure);
+        return 0;
+    }
     if (item) item->size = *size;
     return *size;
 }

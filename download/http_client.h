@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "download/pending_fetch.h"
+#include "download/pending_sizes.h"
 #include "download/transfer_client.h"
 #include "version/update_file_info.h"
 
@@ -22,10 +23,11 @@ class HTTPClient : public TransferClient {
     // False when already connected or the server text is no URL.
     bool Connect(const std::string& server, const std::string& user, const std::string& password);
 
-    // Opens the URL and starts a worker that writes the body to the local path (folders
-    // included), shows each written byte to the observer, if any, and reports to the window.
-    // False when the URL cannot be opened, answers with an error status, redirects too often or
-    // sends no headers within the stall limit.
+    // Starts a worker that opens the URL, writes the body to the local path (folders included),
+    // shows each written byte to the observer, if any, and reports to the window. A URL that
+    // cannot be opened, answers with an error status, redirects too often or sends no headers
+    // within the stall limit ends the transfer with TRANSFER_NOT_STARTED (LastFailure tells
+    // why). False when nothing was started (not connected).
     bool StartTransfer(const std::string& url, const std::string& localPath, HWND window,
                        std::shared_ptr<TransferObserver> observer = nullptr);
     // Starts one worker that fetches the files in order, each reported as a transfer of its own
@@ -42,8 +44,13 @@ class HTTPClient : public TransferClient {
     std::shared_ptr<PendingFetch> StartFetch(const std::string& url, const std::string& localPath);
 
     // The remote file's size (QueryRemoteSize), also stored into the item; 0 (item unchanged)
-    // when the server gives none.
+    // when the server gives none (LastFailure tells why).
     std::uint32_t QuerySize(const std::string& url, UpdateFileInfo* item);
+    // The sizes of the URLs, asked on a worker thread; ended and failed when not connected.
+    std::shared_ptr<PendingSizes> StartSizeQuery(std::vector<std::string> urls);
+
+  private:
+    std::unique_ptr<THREADCALLBACK_ARGS> NewBatchRecord(std::vector<BatchItem> items, HWND window);
 };
 
 }  // namespace svt

@@ -47,6 +47,14 @@ bool CHTTPDownload::StartBatch(const std::vector<std::pair<std::string, std::str
     return client_->StartBatch(std::move(items), window_);
 }
 
+std::shared_ptr<PendingSizes> CHTTPDownload::StartSizeQuery(
+    const std::vector<std::string>& remotes) {
+    std::vector<std::string> urls;
+    urls.reserve(remotes.size());
+    for (const std::string& remote : remotes) urls.push_back(UrlFor(remote));
+    return client_->StartSizeQuery(std::move(urls));
+}
+
 std::string CHTTPDownload::UrlFor(const std::string& remote) const {
     return server_ + RemoteNameToUrlPath(remote);
 }

@@ -25,6 +25,8 @@ class CHTTPDownload : public CDownload {
     std::shared_ptr<PendingFetch> StartFetch(const std::string& remote,
                                              const std::string& local) override;
     bool StartBatch(const std::vector<std::pair<std::string, std::string>>& files) override;
+    std::shared_ptr<PendingSizes> StartSizeQuery(const std::vector<std::string>& remotes) override;
+    RequestFailure LastFailure() const override { return client_->LastFailure(); }
     void SetStallLimit(DWORD ms) override { client_->SetStallLimit(ms); }
 
     // The address a remote name is fetched from.

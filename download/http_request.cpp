@@ -103,23 +103,29 @@ HINTERNET ConnectionFor(HINTERNET session, const UrlParts& parts, DWORD stallLim
     return response.connection.get();
 }
 
+HttpResponse Failed(RequestFailure failure) {
+    HttpResponse response;
+    response.failure = failure;
+    return response;
+}
+
 HttpResponse SendOnce(HINTERNET session, const wchar_t* verb, const std::wstring& url,
                       DWORD stallLimitMs, const std::wstring& headers, KeptConnection* kept) {
     const auto parts = CrackUrl(url);
-    if (!parts) return {};
+    if (!parts) return Failed(RequestFailure::System(ERROR_INTERNET_INVALID_URL));
     HttpResponse response;
     const HINTERNET connection = ConnectionFor(session, *parts, stallLimitMs, kept, response);
-    if (!connection) return {};
+    if (!connection) return Failed(RequestFailure::LastError());
     const DWORD flags = kFreshRequestFlags | (parts->secure ? INTERNET_FLAG_SECURE : 0);
     response.request.reset(HttpOpenRequestW(connection, verb, parts->object.c_str(), nullptr,
                                             nullptr, nullptr, flags, kRequestContext));
-    if (!response.request) return {};
+    if (!response.request) return Failed(RequestFailure::LastError());
     // Set before sending: the platform applies the limits to the socket when it sends.
     LimitWaits(response.request.get(), stallLimitMs);
     const BOOL sent =
         HttpSendRequestW(response.request.get(), headers.empty() ? nullptr : headers.c_str(),
                          static_cast<DWORD>(headers.size()), nullptr, 0);
-    if (!sent) return {};
+    if (!sent) return Failed(RequestFailure::LastError());
     response.status = StatusOf(response.request.get());
     return response;
 }
@@ -133,9 +139,10 @@ HttpResponse SendFreshRequest(HINTERNET session, const wchar_t* verb, const std:
     for (int hop = 0;; ++hop) {
         HttpResponse response = SendOnce(session, verb, current, stallLimitMs, headers, kept);
         if (!response || !IsRedirect(response.status)) return response;
-        if (hop == kMaxRedirects) return {};
+        if (hop == kMaxRedirects)
+            return Failed(RequestFailure::Of(RequestFailure::Kind::kTooManyRedirects));
         const auto next = RedirectTarget(response.request.get(), current);
-        if (!next) return {};
+        if (!next) return Failed(RequestFailure::Status(response.status));
         current = *next;
     }
 }
@@ -143,7 +150,7 @@ HttpResponse SendFreshRequest(HINTERNET session, const wchar_t* verb, const std:
 HttpResponse OpenFreshUrl(HINTERNET session, const std::string& url, DWORD stallLimitMs,
                           KeptConnection* kept) {
     HttpResponse response = SendFreshRequest(session, L"GET", url, stallLimitMs, {}, kept);
-    if (!response.succeeded()) return {};
+    if (response && !response.succeeded()) return Failed(RequestFailure::Status(response.status));
     return response;
 }
 

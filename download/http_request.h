@@ -9,6 +9,7 @@
 #include <string>
 
 #include "download/inet_handle.h"
+#include "download/request_failure.h"
 
 namespace svt {
 
@@ -20,6 +21,8 @@ struct HttpResponse {
     InetHandle connection;
     InetHandle request;
     DWORD status = 0;
+    // Why there is no request (or, from OpenFreshUrl, no usable one).
+    RequestFailure failure;
     explicit operator bool() const { return static_cast<bool>(request); }
     bool succeeded() const { return request && status >= 200 && status < 300; }
 };
@@ -38,14 +41,16 @@ struct KeptConnection {
 // cache. Connecting, sending and every single receive (the headers, then each read of the
 // body) give up after `stallLimitMs` without progress. Redirects are followed up to
 // kMaxRedirects times. None when the server cannot be reached, does not answer in time or
-// redirects too often; any other status is returned for the caller to judge.
+// redirects too often (the failure tells which); any other status is returned for the caller
+// to judge.
 // With `kept`, a request to its server runs on its handle (made at the first request) and the
 // response owns no connection.
 HttpResponse SendFreshRequest(HINTERNET session, const wchar_t* verb, const std::string& url,
                               DWORD stallLimitMs, const std::wstring& headers = {},
                               KeptConnection* kept = nullptr);
 
-// A GET whose status is 2xx; none otherwise: an error page is never taken for the file.
+// A GET whose status is 2xx; none otherwise (the failure holds the status): an error page is
+// never taken for the file.
 HttpResponse OpenFreshUrl(HINTERNET session, const std::string& url, DWORD stallLimitMs,
                           KeptConnection* kept = nullptr);
 

@@ -31,9 +31,9 @@ DWORD WINAPI FetchWorker(void* parameter) {
     return 0;
 }
 
-DWORD ErrorOr(DWORD fallback) {
+RequestFailure LastErrorOr(DWORD fallback) {
     const DWORD error = GetLastError();
-    return error ? error : fallback;
+    return RequestFailure::System(error ? error : fallback);
 }
 
 }  // namespace
@@ -43,15 +43,16 @@ PendingFetch::PendingFetch() : ended_(CreateEventW(nullptr, TRUE, FALSE, nullptr
 std::shared_ptr<PendingFetch> PendingFetch::Start(const std::string& url, const std::string& local,
                                                   DWORD stallLimitMs) {
     std::shared_ptr<PendingFetch> fetch(new PendingFetch);
-    if (!fetch->ended_) return Finished(false, ErrorOr(ERROR_NOT_ENOUGH_MEMORY));
+    if (!fetch->ended_) return Finished(false, LastErrorOr(ERROR_NOT_ENOUGH_MEMORY).code);
     fetch->url_ = url;
     fetch->target_ = FullPath(local);
     fetch->stallLimitMs_ = stallLimitMs;
     auto* share = new std::shared_ptr<PendingFetch>(fetch);
     const KernelHandle worker(CreateThread(nullptr, 0, &FetchWorker, share, 0, nullptr));
     if (!worker) {
+        const DWORD error = LastErrorOr(ERROR_NOT_ENOUGH_MEMORY).code;
         delete share;
-        return Finished(false, ErrorOr(ERROR_NOT_ENOUGH_MEMORY));
+        return Finished(false, error);
     }
     return fetch;
 }
@@ -60,6 +61,7 @@ std::shared_ptr<PendingFetch> PendingFetch::Finished(bool fetched, DWORD error) 
     std::shared_ptr<PendingFetch> fetch(new PendingFetch);
     fetch->fetched_ = fetched;
     fetch->error_ = fetched ? 0 : error;
+    if (!fetched) fetch->failure_ = RequestFailure::System(error);
     fetch->MarkEnded();
     return fetch;
 }
@@ -79,6 +81,11 @@ DWORD PendingFetch::Error() const {
     return error_;
 }
 
+RequestFailure PendingFetch::Failure() const {
+    std::lock_guard guard(lock_);
+    return failure_;
+}
+
 DWORD PendingFetch::HttpStatus() const {
     std::lock_guard guard(lock_);
     return httpStatus_;
@@ -89,6 +96,7 @@ void PendingFetch::Cancel() {
     if (Ended()) return;
     cancelled_ = true;
     error_ = ERROR_CANCELLED;
+    failure_ = RequestFailure::Of(RequestFailure::Kind::kCancelled);
     // Opened for sharing on delete: it goes now, or when the worker closes it.
     if (!stage_.empty()) DeleteFileW(stage_.c_str());
     MarkEnded();
@@ -111,7 +119,8 @@ bool PendingFetch::End(Commit commit) {
     std::lock_guard guard(lock_);
     if (cancelled_) return false;
     fetched_ = commit();
-    error_ = fetched_ ? 0 : ErrorOr(ERROR_WRITE_FAULT);
+    if (!fetched_ && !failure_) failure_ = LastErrorOr(ERROR_WRITE_FAULT);
+    error_ = fetched_ ? 0 : failure_.Win32Error();
     MarkEnded();
     return true;
 }
@@ -120,27 +129,25 @@ void PendingFetch::Run() {
     // Made when the first bytes arrive: a server that stalls before the body leaves no file
     // behind while the worker waits.
     std::optional<StagedFile> staged;
-    const auto fail = [this, &staged](DWORD fallback) {
-        const DWORD error = ErrorOr(fallback);
+    const auto fail = [this, &staged](RequestFailure failure) {
         // The stage goes before the end is told: whoever waits for it finds nothing left.
         staged.reset();
-        End([error] {
-            SetLastError(error);
+        End([this, failure] {
+            failure_ = failure;
             return false;
         });
     };
     const InetHandle session = OpenInternetSession();
-    if (!session) return fail(ERROR_INTERNET_INTERNAL_ERROR);
+    if (!session) return fail(LastErrorOr(ERROR_INTERNET_INTERNAL_ERROR));
     const HttpResponse response = SendFreshRequest(session.get(), L"GET", url_, stallLimitMs_);
-    if (!response) return fail(ERROR_INTERNET_CANNOT_CONNECT);
+    if (!response) return fail(response.failure);
     // An error page is never taken for the file; its status tells the caller why.
     if (!response.succeeded()) {
         {
             std::lock_guard guard(lock_);
             httpStatus_ = response.status;
         }
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return fail(ERROR_FILE_NOT_FOUND);
+        return fail(RequestFailure::Status(response.status));
     }
     const auto expected = ResponseContentLength(response.request.get());
     const auto stage = [&] {
@@ -157,15 +164,16 @@ void PendingFetch::Run() {
         // Fails when nothing arrives for the stall limit.
         if (!InternetReadFile(response.request.get(), buffer.get(), static_cast<DWORD>(kChunkSize),
                               &read))
-            return fail(ERROR_INTERNET_TIMEOUT);
+            return fail(LastErrorOr(ERROR_INTERNET_TIMEOUT));
         if (read == 0) break;
-        if (!stage()) return fail(ERROR_CANCELLED);
-        if (!staged->Write(buffer.get(), read)) return fail(ERROR_WRITE_FAULT);
+        if (!stage()) return fail(LastErrorOr(ERROR_CANCELLED));
+        if (!staged->Write(buffer.get(), read)) return fail(LastErrorOr(ERROR_WRITE_FAULT));
         total += read;
     }
     // A body that ended before its announced length is no file.
-    if (expected && total != *expected) return fail(ERROR_HANDLE_EOF);
-    if (!stage()) return fail(ERROR_CANCELLED);
+    if (expected && total != *expected)
+        return fail(RequestFailure::Of(RequestFailure::Kind::kBodyCut));
+    if (!stage()) return fail(LastErrorOr(ERROR_CANCELLED));
     End([&staged] { return staged->Commit(); });
 }
 

@@ -14,11 +14,13 @@
 #include <mutex>
 #include <string>
 
+#include "download/pending_work.h"
+#include "download/request_failure.h"
 #include "framework/unique_handle.h"
 
 namespace svt {
 
-class PendingFetch {
+class PendingFetch : public PendingWork {
   public:
     // Starts fetching the URL into the local path (relative paths are taken from the current
     // directory now). The previous file is replaced only when the whole body arrived. A fetch
@@ -29,19 +31,21 @@ class PendingFetch {
     static std::shared_ptr<PendingFetch> Finished(bool fetched, DWORD error);
 
     // Signalled once the fetch has ended for the caller: fetched, failed or cancelled.
-    HANDLE EndEvent() const { return ended_.get(); }
+    HANDLE EndEvent() const override { return ended_.get(); }
     // Also true for a fetch that ended without an event (none could be made).
-    bool Ended() const { return endedFlag_; }
+    bool Ended() const override { return endedFlag_; }
     // Valid once ended.
     bool Fetched() const;
-    bool Cancelled() const;
+    bool Cancelled() const override;
     // The worker's Win32 error of a failed fetch.
     DWORD Error() const;
+    // Why a failed fetch failed, as the request or the file saw it.
+    RequestFailure Failure() const;
     // The status of a server that answered but did not give the file (404, say); 0 otherwise.
     DWORD HttpStatus() const;
 
     // Ends the fetch for the caller unless it has ended already; nothing of it is left.
-    void Cancel();
+    void Cancel() override;
 
     // The worker's part; public for its thread entry.
     void Run();
@@ -64,6 +68,7 @@ class PendingFetch {
     bool fetched_ = false;
     bool cancelled_ = false;
     DWORD error_ = 0;
+    RequestFailure failure_;
     DWORD httpStatus_ = 0;
     std::wstring stage_;
 };

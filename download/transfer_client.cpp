@@ -112,4 +112,14 @@ std::size_t TransferClient::ActiveTransferCount() const {
     return active_.size();
 }
 
+RequestFailure TransferClient::LastFailure() const {
+    std::lock_guard guard(lock_);
+    return lastFailure_;
+}
+
+void TransferClient::NoteFailure(RequestFailure failure) {
+    std::lock_guard guard(lock_);
+    lastFailure_ = failure;
+}
+
 }  // namespace svt

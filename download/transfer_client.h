@@ -11,6 +11,7 @@
 #include <string>
 
 #include "download/inet_handle.h"
+#include "download/request_failure.h"
 #include "download/transfer_record.h"
 
 namespace svt {
@@ -52,6 +53,11 @@ class TransferClient {
 
     std::size_t ActiveTransferCount() const;
 
+    // Why the last transfer that ended with TRANSFER_NOT_STARTED or TRANSFER_FAILED did; its
+    // worker notes it before it posts that end.
+    RequestFailure LastFailure() const;
+    void NoteFailure(RequestFailure failure);
+
     DWORD stallLimitMs() const { return stallLimitMs_; }
     void SetStallLimit(DWORD ms) { stallLimitMs_ = ms; }
 
@@ -65,6 +71,7 @@ class TransferClient {
     DWORD stallLimitMs_ = kDefaultStallLimitMs;
     mutable std::mutex lock_;
     std::list<std::shared_ptr<THREADCALLBACK_ARGS>> active_;
+    RequestFailure lastFailure_;
 };
 
 }  // namespace svt

@@ -17,9 +17,9 @@ inline constexpr WPARAM TRANSFER_CANCELLED = 2;
 inline constexpr WPARAM TRANSFER_DONE = 3;
 // lParam 0; the transfer ended early (the server stopped short, a read or a write failed).
 inline constexpr WPARAM TRANSFER_FAILED = 4;
-// lParam: the server's HTTP status, 0 when it gave none; a file of a batch could not be requested
-// (the server does not have it or cannot be reached). The batch ends there; the files before it
-// have arrived.
+// lParam: the server's HTTP status, 0 when it gave none; the transfer's file could not be
+// requested (the server does not have it, cannot be reached, or sends no headers in time). A
+// batch ends there; the files before it have arrived.
 inline constexpr WPARAM TRANSFER_NOT_STARTED = 5;
 
 }  // namespace svt

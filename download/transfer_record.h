@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "download/inet_handle.h"
+#include "download/request_failure.h"
 #include "download/transfer_observer.h"
 #include "download/transfer_notify.h"
 #include "framework/unique_handle.h"
@@ -50,11 +51,15 @@ struct THREADCALLBACK_ARGS {
     // Sees every byte the worker writes to the local file; none: the bytes go to the file only.
     std::shared_ptr<TransferObserver> observer;
 
-    // A batch: the worker requests these files one after another itself, each posted as a
-    // transfer of its own (progress, then its end). Empty for a single transfer.
+    // The worker requests these files one after another itself, each posted as a transfer of
+    // its own (progress, then its end); a single transfer is a batch of one.
     std::vector<BatchItem> batch;
-    HINTERNET session = nullptr;  // the batch's requests go out on it
+    // The Internet session the batch's requests go out on. The record's own: the client closes
+    // its handles when it goes, and the worker may still be waiting on the server then.
+    InetHandle session;
     DWORD stallLimitMs = 0;
+    // Why the transfer failed or could not start; noted to the client with its end.
+    RequestFailure failure;
 
     // Posts a notification unless the transfer has ended for the window. False once it has.
     bool Post(WPARAM code, LPARAM value);

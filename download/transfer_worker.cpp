@@ -67,12 +67,20 @@ TransferResult CopyBody(THREADCALLBACK_ARGS& record, StagedFile& staged,
         DWORD read = 0;
         // Fails when nothing arrives for the stall limit; what it did read then is dropped.
         if (!InternetReadFile(record.remoteFile.get(), buffer.data(),
-                              static_cast<DWORD>(buffer.size()), &read))
+                              static_cast<DWORD>(buffer.size()), &read)) {
+            record.failure = RequestFailure::LastError();
             return {TransferEnd::kFailed, total};
+        }
         // The end of the body: complete only when no length was promised.
-        if (read == 0)
-            return {record.expectedSize ? TransferEnd::kFailed : TransferEnd::kDone, total};
-        if (!staged.Write(buffer.data(), read)) return {TransferEnd::kFailed, total};
+        if (read == 0) {
+            if (!record.expectedSize) return {TransferEnd::kDone, total};
+            record.failure = RequestFailure::Of(RequestFailure::Kind::kBodyCut);
+            return {TransferEnd::kFailed, total};
+        }
+        if (!staged.Write(buffer.data(), read)) {
+            record.failure = RequestFailure::LastError();
+            return {TransferEnd::kFailed, total};
+        }
         if (record.observer) record.observer->Written(buffer.data(), read);
         // Ended for the window by a cancel that did not wait for this read.
         if (!record.Post(TRANSFER_PROGRESS, static_cast<LPARAM>(read)))
@@ -88,9 +96,11 @@ TransferResult CopyBody(THREADCALLBACK_ARGS& record, StagedFile& staged,
 void Finish(THREADCALLBACK_ARGS& record, WPARAM code, LPARAM value, StagedFile* staged) {
     record.PostEnd(code, value, [&](WPARAM& endCode, LPARAM& endValue) {
         if (staged && !staged->Commit()) {
+            record.failure = RequestFailure::LastError();
             endCode = TRANSFER_FAILED;
             endValue = 0;
         }
+        if (record.failure) record.owner->NoteFailure(record.failure);
         record.owner->ReleaseTransfer(&record);
     });
 }
@@ -102,6 +112,8 @@ bool FinishBatchFile(THREADCALLBACK_ARGS& record, std::uint32_t total, StagedFil
     const bool posted = record.PostFileEnd(TRANSFER_DONE, static_cast<LPARAM>(total),
                                            [&](WPARAM& code, LPARAM& value) {
                                                if (staged.Commit()) return false;
+                                               record.failure = RequestFailure::LastError();
+                                               record.owner->NoteFailure(record.failure);
                                                code = TRANSFER_FAILED;
                                                value = 0;
                                                record.owner->ReleaseTransfer(&record);
@@ -147,7 +159,9 @@ bool RunTransfer(THREADCALLBACK_ARGS& record, const std::string& localPath, bool
 }
 
 // The batch's files back to back on this one worker: no thread and no trip through the window
-// between two files. Each request goes out only when the previous file is in place.
+// between two files. Each request goes out only when the previous file is in place, and here,
+// not on the thread that started the transfer: connecting and waiting for the headers may take
+// up to the stall limit, through every redirect.
 void RunBatch(THREADCALLBACK_ARGS& record, std::vector<char>& buffer) {
     // Kept alive from one file to the next; closed when the batch ends.
     KeptConnection connection;
@@ -157,9 +171,10 @@ void RunBatch(THREADCALLBACK_ARGS& record, std::vector<char>& buffer) {
             record.PostEnd(TRANSFER_CANCELLED, 0);
             return;
         }
-        HttpResponse response = SendFreshRequest(record.session, L"GET", item.url,
+        HttpResponse response = SendFreshRequest(record.session.get(), L"GET", item.url,
                                                  record.stallLimitMs, {}, &connection);
         if (!response.succeeded()) {
+            record.failure = response ? RequestFailure::Status(response.status) : response.failure;
             // The server's answer tells the run's log why (0: no answer at all).
             Finish(record, TRANSFER_NOT_STARTED, static_cast<LPARAM>(response.status), nullptr);
             return;
@@ -179,6 +194,7 @@ DWORD WINAPI TransferWorker(void* parameter) {
         static_cast<std::shared_ptr<THREADCALLBACK_ARGS>*>(parameter));
     THREADCALLBACK_ARGS& record = **share;
     std::vector<char> buffer(record.chunkSize);
+    // A transfer whose request its starter opened (FTP) has no batch.
     if (record.batch.empty())
         RunTransfer(record, record.localPath, true, buffer);
     else

@@ -28,19 +28,17 @@ std::shared_ptr<PendingFetch> StartOrTakeFetch(RunContext& run, const std::strin
 
 }  // namespace
 
-FetchEnd FetchWhileAnswering(RunContext& run, const std::string& remote, const std::string& local) {
-    // One fetch at a time: the callers keep their steps from running inside another's wait.
-    if (run.fetch || !run.downloads) {
-        run.fetchError = ERROR_BUSY;
-        run.fetchStatus = 0;
-        SetLastError(ERROR_BUSY);
-        return FetchEnd::kFailed;
+bool WaitWhileAnswering(RunContext& run, const std::shared_ptr<PendingWork>& work,
+                        const std::string& what) {
+    // One wait at a time: the callers keep their steps from running inside another's wait.
+    if (run.fetch) {
+        work->Cancel();
+        return false;
     }
-    const std::shared_ptr<PendingFetch> fetch = StartOrTakeFetch(run, remote, local);
-    run.fetch = fetch;
+    run.fetch = work;
     const bool endedBefore = run.runEnded;
-    while (!fetch->Ended()) {
-        const HANDLE ended = fetch->EndEvent();
+    while (!work->Ended()) {
+        const HANDLE ended = work->EndEvent();
         // Input that was in the queue before the wait counts too (a paint left pending when the
         // step's own message was taken, for instance).
         if (MsgWaitForMultipleObjectsEx(1, &ended, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) ==
@@ -51,26 +49,39 @@ FetchEnd FetchWhileAnswering(RunContext& run, const std::string& remote, const s
     run.ReleaseHeldMessages();
 
     // A close, or a cancel the player confirmed, came during the wait: the step goes no further
-    // even when the file arrived meanwhile.
+    // even when the work was done meanwhile.
     const bool closing = run.closeDeferred;
-    if (fetch->Cancelled() || closing || (run.runEnded && !endedBefore)) {
-        run.log.Line("fetch of " + remote + " stopped by a close");
-        run.runEnded = true;
-        // The close waited for this step to let go of the run's objects.
-        if (closing) {
-            run.closeDeferred = false;
-            PostMessageW(run.window.Handle(), WM_CLOSE, 0, 0);
-        }
-        return FetchEnd::kStopped;
+    if (!work->Cancelled() && !closing && !(run.runEnded && !endedBefore)) return true;
+    run.log.Line(what + " stopped by a close");
+    run.runEnded = true;
+    // The close waited for this step to let go of the run's objects.
+    if (closing) {
+        run.closeDeferred = false;
+        PostMessageW(run.window.Handle(), WM_CLOSE, 0, 0);
     }
+    return false;
+}
+
+FetchEnd FetchWhileAnswering(RunContext& run, const std::string& remote, const std::string& local) {
+    if (run.fetch || !run.downloads) {
+        run.fetchError = ERROR_BUSY;
+        run.fetchStatus = 0;
+        run.fetchFailure = RequestFailure::System(ERROR_BUSY);
+        SetLastError(ERROR_BUSY);
+        return FetchEnd::kFailed;
+    }
+    const std::shared_ptr<PendingFetch> fetch = StartOrTakeFetch(run, remote, local);
+    if (!WaitWhileAnswering(run, fetch, "fetch of " + remote)) return FetchEnd::kStopped;
+    // Taken where it failed: the thread's last error is long overwritten by now.
     run.fetchError = fetch->Error();
     run.fetchStatus = fetch->HttpStatus();
+    run.fetchFailure = fetch->Failure();
     SetLastError(fetch->Error());
     return fetch->Fetched() ? FetchEnd::kFetched : FetchEnd::kFailed;
 }
 
 std::string FetchFailureCause(const RunContext& run) {
-    if (run.fetchStatus != 0) return "the server answered HTTP " + std::to_string(run.fetchStatus);
+    if (run.fetchFailure) return run.fetchFailure.Describe();
     return "Win32 error " + std::to_string(run.fetchError);
 }
 

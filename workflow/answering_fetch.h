@@ -1,9 +1,12 @@
-// The run's whole-file fetches (manifest, catalogue, file check list, patcher archive, game
-// executable): the file comes on a worker while the window's thread goes on painting and
-// answering its messages.
+// The run's waits on the network (the whole-file fetches of the manifest, catalogue, file check
+// list, patcher archive and game executable; the patch archives' sizes): the work runs on a
+// worker while the window's thread goes on painting and answering its messages.
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "download/pending_work.h"
 
 #include "workflow/run_context.h"
 
@@ -20,8 +23,15 @@ enum class FetchEnd {
 // leaves nothing of it; the run's own step messages that arrive meanwhile are handled after it.
 FetchEnd FetchWhileAnswering(RunContext& run, const std::string& remote, const std::string& local);
 
-// Why the run's last fetch failed, for its log: the server's HTTP status when it answered, the
-// Win32 error otherwise.
+// Waits for the work, delivering the window's messages meanwhile, as FetchWhileAnswering does.
+// True when the step that started it goes on; false when a close or a confirmed cancel came
+// meanwhile (the work is ended and the close follows) or another wait is under way. `what`
+// names the work in the log.
+bool WaitWhileAnswering(RunContext& run, const std::shared_ptr<PendingWork>& work,
+                        const std::string& what);
+
+// Why the run's last fetch failed, for its log: the server's HTTP status when it answered,
+// otherwise what the failing call gave (its WinINet or Win32 error, too many redirects).
 std::string FetchFailureCause(const RunContext& run);
 
 }  // namespace svt

@@ -151,7 +151,7 @@ void PatchRun::ManifestStep() {
     const FetchEnd fetched = FetchWhileAnswering(run_, kUpdateIni, localPath);
     if (fetched == FetchEnd::kStopped) return;
     if (fetched == FetchEnd::kFailed) {
-        run_.log.Failure("fetch of Update.ini failed");
+        run_.log.Line("fetch of Update.ini failed: " + FetchFailureCause(run_));
         if (downloads.transport == Transport::Ftp) {
             if (downloads.SwitchProtocol())
                 PostMessageW(run_.window.Handle(), WM_PATCH_STEP, STEP_MANIFEST, 0);
@@ -284,12 +284,12 @@ void PatchRun::DownloadStep() {
         if (run_.PatcherIsCurrent()) PatchCompletion();
         return;
     }
-    std::uint32_t total = 0;
-    for (const UpdateFileInfo& item : versions.patchPlan)
-        total += transfers_.Queue(item.name, item.localPath, true);
+    // The sizes come on a worker: the window answers (and can be closed) meanwhile.
+    const std::optional<std::uint32_t> total = transfers_.QueueArchives(versions.patchPlan);
+    if (!total) return;
     planArchives_ = transfers_.archives().size();
-    run_.display.DownloadStart(total, transfers_.Waiting(), versions.patchCount);
-    if (!transfers_.Prepare(total)) return;
+    run_.display.DownloadStart(*total, transfers_.Waiting(), versions.patchCount);
+    if (!transfers_.Prepare(*total)) return;
     if (!NextPatchDownload() && run_.autoStart != 0 && run_.PatcherIsCurrent()) {
         run_.gameReady = true;
         run_.RequestClose();
@@ -336,16 +336,16 @@ void PatchRun::HandleTransferNotice(WPARAM code, LPARAM value) {
         case TRANSFER_FILE_ERROR:
         case TRANSFER_FAILED:
             // The file did not arrive: recording the new version now would be a lie.
-            run_.log.Line(code == TRANSFER_FAILED ? "transfer failed"
-                                                  : "transfer could not write its file");
+            run_.log.Line(code == TRANSFER_FAILED
+                              ? "transfer failed: " + run_.downloads->LastFailure().Describe()
+                              : "transfer could not write its file");
             run_.FailRun(kMsgDownloadFailed);
             break;
         case TRANSFER_NOT_STARTED:
-            // Only a repair batch requests its files on the worker.
+            // The worker could not request the file (the server lacks it or cannot be reached).
             if (const UpdateFileInfo* missing = transfers_.current())
-                run_.log.Line("download of " + missing->name + " could not start: " +
-                              (value != 0 ? "the server answered HTTP " + std::to_string(value)
-                                          : std::string("the server gave no answer")));
+                run_.log.Line("download of " + missing->name +
+                              " could not start: " + run_.downloads->LastFailure().Describe());
             if (fileCheck_.active())
                 fileCheck_.RepairNotStarted();
             else

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "download/download_manager.h"
-#include "download/pending_fetch.h"
+#include "download/pending_work.h"
 #include "download/transfer_client.h"
 #include "launch/launch_ticket.h"
 #include "launch/message_table.h"
@@ -115,14 +115,15 @@ struct RunContext {
     // That check runs in place of an auto-start's close, which follows it when nothing was
     // repaired.
     bool closeAfterUserCheck = false;
-    // The whole-file fetch or the list work the window waits for, and the messages kept back
-    // meanwhile.
-    std::shared_ptr<PendingFetch> fetch;
+    // The network or list work the window waits for (a whole-file fetch, the archives' sizes),
+    // and the messages kept back meanwhile.
+    std::shared_ptr<PendingWork> fetch;
     ListCheck* listCheck = nullptr;
     // Why the last whole-file fetch failed: the Win32 error, and the server's HTTP status when it
     // answered without the file.
     DWORD fetchError = 0;
     DWORD fetchStatus = 0;
+    RequestFailure fetchFailure;
     struct HeldMessage {
         UINT message;
         WPARAM wParam;

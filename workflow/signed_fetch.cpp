@@ -93,7 +93,8 @@ bool SignedFetch::AcceptCatalogue() {
         const FetchEnd fetchedOne = FetchWhileAnswering(run_, names[i], local);
         if (fetchedOne == FetchEnd::kStopped) return false;
         if (fetchedOne == FetchEnd::kFailed) {
-            run_.log.Failure(std::string("fetch of ") + names[i] + " failed");
+            run_.log.Line(std::string("fetch of ") + names[i] +
+                          " failed: " + FetchFailureCause(run_));
             DeleteFileW(Widen(local).c_str());
             return false;
         }

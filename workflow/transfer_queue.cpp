@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "framework/text.h"
+#include "workflow/answering_fetch.h"
 #include "workflow/local_files.h"
 
 namespace svt {
@@ -27,6 +28,41 @@ std::uint32_t TransferQueue::Queue(const std::string& remote, const std::string&
     // stay as it is: unpacking it would also delete it.
     if (patchArchive && local.find("zip") != std::string::npos) archives_.push_back(local);
     return size;
+}
+
+std::optional<std::uint32_t> TransferQueue::QueueArchives(const std::vector<UpdateFileInfo>& plan) {
+    // An outdated patcher fetches nothing; it is replaced first.
+    if (!run_.PatcherIsCurrent() || plan.empty()) return 0;
+    std::vector<std::string> remotes;
+    remotes.reserve(plan.size());
+    for (const UpdateFileInfo& item : plan) remotes.push_back(item.name);
+    const std::shared_ptr<PendingSizes> sizes = run_.downloads->StartSizeQuery(remotes);
+    if (!WaitWhileAnswering(run_, sizes, "size query")) return std::nullopt;
+    const std::vector<PendingSizes::Answer> answers = sizes->Answers();
+    std::uint32_t total = 0;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const UpdateFileInfo& item = plan[i];
+        if (i >= answers.size() || !answers[i].size || *answers[i].size == 0) {
+            const RequestFailure failure =
+                i < answers.size() ? answers[i].failure : RequestFailure{};
+            run_.log.Line("size of " + item.name + " unknown: " +
+                          (failure ? failure.Describe() : std::string("no size stated")));
+            run_.log.Line("run failed: " + run_.messages[kMsgDownloadFailed]);
+            run_.runEnded = true;
+            run_.Tell(run_.messages[kMsgDownloadFailed]);
+            run_.window.ExitNow(1);
+            return std::nullopt;
+        }
+        auto record = std::make_unique<UpdateFileInfo>();
+        record->name = item.name;
+        record->localPath = item.localPath;
+        record->size = *answers[i].size;
+        run_.log.Line("size of " + item.name + ": " + std::to_string(record->size));
+        total += record->size;
+        queue_.push_back(std::move(record));
+        if (item.localPath.find("zip") != std::string::npos) archives_.push_back(item.localPath);
+    }
+    return total;
 }
 
 bool TransferQueue::QueueListed(const std::string& remote, const std::string& local,

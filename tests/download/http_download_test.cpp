@@ -154,6 +154,8 @@ struct StartFailureCase {
     const char* label;
     std::string server;  // empty: the test server
     std::string remote;
+    std::string cause;  // as the log gives it
+    LPARAM status;      // the server's, 0 when it gave none
 };
 
 void PrintTo(const StartFailureCase& c, std::ostream* os) { *os << c.server << c.remote; }
@@ -167,7 +169,12 @@ TEST_P(StartFailureTest, IsAFailureNeverAFile) {
     job.Initialize(window_.hwnd(), c.server.empty() ? test::HttpTestBase() : c.server);
     ASSERT_TRUE(job.Connect());
 
-    EXPECT_FALSE(job.Download(c.remote, "x.bin", true));
+    // The worker makes the request and tells that it got no file, and why.
+    ASSERT_TRUE(job.Download(c.remote, "x.bin", true));
+    ASSERT_TRUE(window_.WaitForEnds());
+    window_.Pump();
+    EXPECT_EQ(window_.notices(), (std::vector<test::Notice>{{TRANSFER_NOT_STARTED, c.status}}));
+    EXPECT_EQ(job.LastFailure().Describe(), c.cause);
     EXPECT_EQ(job.client().ActiveTransferCount(), 0u);
     EXPECT_FALSE(test::FileExists(work_ / L"x.bin"));
 
@@ -175,6 +182,7 @@ TEST_P(StartFailureTest, IsAFailureNeverAFile) {
     item.size = 4321;
     EXPECT_EQ(job.QueryFileSize(c.remote, "x.bin", &item), 0u);
     EXPECT_EQ(item.size, 4321u);
+    EXPECT_EQ(job.LastFailure().Describe(), c.cause);
 
     test::WriteFileBytes(work_ / L"x.bin", "previous");
     EXPECT_FALSE(job.Download(c.remote, "x.bin", false));
@@ -182,17 +190,22 @@ TEST_P(StartFailureTest, IsAFailureNeverAFile) {
     EXPECT_EQ(test::FolderEntries(work_.path()), std::vector<std::wstring>{L"x.bin"});
 
     window_.Pump();
-    EXPECT_TRUE(window_.notices().empty());
+    EXPECT_EQ(window_.notices().size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Responses, StartFailureTest,
-                         ::testing::Values(StartFailureCase{"NotFound", "", "no-such-file.bin"},
-                                           StartFailureCase{"Forbidden", "", "status/403/x.bin"},
-                                           StartFailureCase{"ServerError", "", "status/500/x.bin"},
-                                           StartFailureCase{"Unavailable", "", "status/503/x.bin"},
+                         ::testing::Values(StartFailureCase{"NotFound", "", "no-such-file.bin",
+                                                            "the server answered HTTP 404", 404},
+                                           StartFailureCase{"Forbidden", "", "status/403/x.bin",
+                                                            "the server answered HTTP 403", 403},
+                                           StartFailureCase{"ServerError", "", "status/500/x.bin",
+                                                            "the server answered HTTP 500", 500},
+                                           StartFailureCase{"Unavailable", "", "status/503/x.bin",
+                                                            "the server answered HTTP 503", 503},
                                            // nothing listens on port 1
-                                           StartFailureCase{"Refused", "http://127.0.0.1:1/",
-                                                            "x.bin"}),
+                                           StartFailureCase{
+                                               "Refused", "http://127.0.0.1:1/", "x.bin",
+                                               "WinINet error 12029 (cannot connect)", 0}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // --- Synchronous downloads --------------------------------------------------------------------

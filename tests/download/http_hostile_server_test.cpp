@@ -120,6 +120,10 @@ TEST_P(RedirectTest, FollowsFiveRedirectsAndNoMore) {
     DeleteFileW((work_ / L"got.bin").c_str());
     EXPECT_FALSE(Run("redirect/6/" + name));
     EXPECT_FALSE(test::FileExists(work_ / L"got.bin"));
+    // A synchronous download's cause goes to the run's log by its fetch (the run's tests).
+    if (GetParam().operation != Operation::kSync) {
+        EXPECT_EQ(job_.LastFailure().Describe(), "too many redirects");
+    }
 }
 
 TEST_P(RedirectTest, RedirectLoopEndsAfterSixRequests) {
@@ -182,21 +186,91 @@ INSTANTIATE_TEST_SUITE_P(Servers, BrokenBodyTest,
 
 using StallTest = HostileServerTest;
 
+// The platform's own error for a receive that hit its limit (Wine's reports the connection as
+// aborted).
+bool GaveUpWaiting(const RequestFailure& failure) {
+    return failure.kind == RequestFailure::Kind::kSystem &&
+           (failure.code == ERROR_INTERNET_TIMEOUT ||
+            failure.code == ERROR_INTERNET_CONNECTION_ABORTED);
+}
+
 TEST_F(StallTest, NoHeadersFailsEveryOperation) {
     const std::string name = ServeCaseFile();
     test::WriteFileBytes(work_ / L"target.bin", "previous");
     UpdateFileInfo item;
     item.size = 4321;
 
-    EXPECT_FALSE(job_.Download("mute/" + name, "target.bin", true));
+    // The transfer's worker makes the request, and tells of its failure.
+    ASSERT_TRUE(job_.Download("mute/" + name, "target.bin", true));
+    ASSERT_TRUE(window_.WaitForEnds(1, kEndBound));
+    window_.Pump();
+    EXPECT_EQ(window_.notices(), (std::vector<Notice>{{TRANSFER_NOT_STARTED, 0}}));
+    EXPECT_TRUE(GaveUpWaiting(job_.LastFailure())) << job_.LastFailure().Describe();
     EXPECT_FALSE(job_.Download("mute/" + name, "target.bin", false));
     EXPECT_EQ(job_.QueryFileSize("mute/" + name, "target.bin", &item), 0u);
+    EXPECT_TRUE(GaveUpWaiting(job_.LastFailure())) << job_.LastFailure().Describe();
 
     EXPECT_EQ(item.size, 4321u);
     EXPECT_EQ(Local(L"target.bin"), "previous");
     EXPECT_EQ(test::FolderEntries(work_.path()), std::vector<std::wstring>{L"target.bin"});
     window_.Pump();
-    EXPECT_TRUE(window_.notices().empty());
+    EXPECT_EQ(window_.notices().size(), 1u);
+}
+
+// A server that takes the request and holds back its headers: the caller's thread never waits
+// for it, and a cancel ends the wait at once.
+class HeldHeadersJobTest : public StallTest {
+  protected:
+    void SetUp() override {
+        StallTest::SetUp();
+        // Longer than any bound below: only a wait that does not depend on it can pass.
+        job_.client().SetStallLimit(kDefaultStallLimitMs);
+        key_ = test::CaseName("-" + std::to_string(GetCurrentProcessId()));
+    }
+    std::string Quiet(const std::string& verb, const std::string& name) const {
+        return "quiet/" + key_ + "/" + verb + "/" + name + "/" + name;
+    }
+    bool Held() const { return test::HttpTestBody("holding/" + key_) == "1"; }
+    bool WaitUntilHeld() const {
+        for (int i = 0; i < 500 && !Held(); ++i) Sleep(20);
+        return Held();
+    }
+    std::string key_;
+};
+
+TEST_F(HeldHeadersJobTest, TransferStartsWithoutWaitingForTheHeadersAndCancels) {
+    const std::string name = ServeCaseFile();
+    ASSERT_TRUE(job_.Download(Quiet("GET", name), "target.bin", true));
+    // Returned while the server still holds the request.
+    EXPECT_TRUE(WaitUntilHeld());
+    job_.Cancel("target.bin");
+    window_.Pump();
+    EXPECT_EQ(window_.notices(), (std::vector<Notice>{{TRANSFER_CANCELLED, 0}}));
+    EXPECT_TRUE(test::FolderEntries(work_.path()).empty());
+}
+
+TEST_F(HeldHeadersJobTest, SizeQueryRunsAsideAndCancels) {
+    const std::string name = ServeCaseFile();
+    const std::shared_ptr<PendingSizes> sizes =
+        job_.StartSizeQuery({name, Quiet("HEAD", name), name});
+    EXPECT_TRUE(WaitUntilHeld());
+    EXPECT_FALSE(sizes->Ended());
+    sizes->Cancel();
+    EXPECT_TRUE(sizes->Ended());
+    EXPECT_TRUE(sizes->Cancelled());
+    EXPECT_EQ(WaitForSingleObject(sizes->EndEvent(), 0), WAIT_OBJECT_0);
+}
+
+TEST_F(HeldHeadersJobTest, SizeQueryAnswersEachFileUpToTheFirstUnknown) {
+    const std::string name = ServeCaseFile();
+    const std::shared_ptr<PendingSizes> sizes =
+        job_.StartSizeQuery({name, "status/404/" + name, name});
+    ASSERT_EQ(WaitForSingleObject(sizes->EndEvent(), 30000), WAIT_OBJECT_0);
+    const std::vector<PendingSizes::Answer> answers = sizes->Answers();
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0].size, std::optional<std::uint32_t>(kFileSize));
+    EXPECT_FALSE(answers[1].size);
+    EXPECT_EQ(answers[1].failure.Describe(), "the server answered HTTP 404");
 }
 
 // Pieces half a second apart for three seconds in all: longer than the stall limit, but never

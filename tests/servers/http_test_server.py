@@ -17,6 +17,11 @@ Paths (after percent-decoding as UTF-8):
   /stall/<bytes>/<file>        announces the full length, sends the first bytes, then nothing
                                until the client goes away
   /mute/<anything>             reads the request and never answers
+  /quiet/<key>/<verb>/<name>/<path>
+                               a <verb> request (HEAD, GET or ANY) whose last path segment is
+                               <name> gets no answer, not even its headers, until the client goes
+                               away; every other request goes on with <path>
+  /holding/<key>               how many requests of /quiet/<key>/... are being held now, as the body
   /reset/<bytes>/<file>        sends the first bytes, then resets the connection a second later
   /redirect/<n>/<file>         a chain of n redirects (302) ending at the file
   /loop/<key>/<file>           redirects to itself for ever
@@ -50,6 +55,7 @@ released = set()
 dropped = set()
 released_lock = threading.Lock()
 hits = {}
+holding = {}
 hits_lock = threading.Lock()
 
 
@@ -117,6 +123,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.send_bytes(200, b"dropped", send_body)
         if mode == "hold" and len(parts) >= 4:
             return self.send_held(parts[1], int(parts[2]), self.local_file(parts[3:]), send_body)
+        if mode == "quiet" and len(parts) >= 5:
+            verb = "GET" if send_body else "HEAD"
+            if parts[2] in (verb, "ANY") and parts[-1] == parts[3]:
+                return self.hold_quietly(parts[1])
+            return self.route(parts[4:], send_body)
+        if mode == "holding" and len(parts) == 2:
+            with hits_lock:
+                count = holding.get(parts[1], 0)
+            return self.send_bytes(200, str(count).encode(), send_body)
         if mode == "hits" and len(parts) == 2:
             with hits_lock:
                 count = hits.get(parts[1], 0)
@@ -351,6 +366,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     return  # the client went away
             except OSError:
                 return
+
+    def hold_quietly(self, key):
+        with hits_lock:
+            holding[key] = holding.get(key, 0) + 1
+        try:
+            self.hold_connection()
+        finally:
+            with hits_lock:
+                holding[key] -= 1
 
     def send_reset(self, count, full, send_body):
         if full is None:

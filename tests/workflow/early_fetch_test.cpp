@@ -107,7 +107,9 @@ TEST_F(EarlyFetchTest, FailedEarlyFetchFailsTheRunAsItsOwnWould) {
     EXPECT_TRUE(window_.Asked(std::string(Message(kMsgDownloadFailed))));
     const std::string log = LogText();
     EXPECT_NE(log.find(kTakenOver), std::string::npos) << log;
-    EXPECT_NE(log.find("fetch of Update.ini failed (Win32 error "), std::string::npos) << log;
+    EXPECT_NE(log.find("fetch of Update.ini failed: the server answered HTTP 404"),
+              std::string::npos)
+        << log;
     EXPECT_TRUE(gameStarts_.empty());
 }
 

@@ -114,16 +114,89 @@ TEST_F(PatchRunFlowTest, RunLogEndsWithThePeakWorkingSet) {
     EXPECT_EQ(log.substr(at + marker.size() + digits, 5), " KB\r\n") << log;
 }
 
-TEST_F(PatchRunFlowTest, RunLogNamesTheFailureWithItsError) {
-    Publish(PublishedSet{});
-    Unserve(L"Update.ini");
-    StartRun();
-    ASSERT_TRUE(window_.RunUntilEnd());
+// The log names what actually went wrong, taken where it went wrong: the thread's last error
+// is long overwritten by the time the run writes its line.
+class LoggedCauseTest;
+
+struct LoggedCauseCase {
+    const char* name;
+    // Publishes the case's patch set, spoilt as the case needs.
+    void (*arrange)(LoggedCauseTest& test, PublishedSet& set);
+    std::string mode;  // the test server's fault mode for every request
+    std::string host;  // empty: the test server
+    std::string line;  // expected in the log
+    bool runFailedLine;
+};
+void PrintTo(const LoggedCauseCase& c, std::ostream* os) { *os << c.name; }
+
+class LoggedCauseTest : public PatchRunTest, public ::testing::WithParamInterface<LoggedCauseCase> {
+  public:
+    using PatchRunTest::Publish;
+    using PatchRunTest::Unserve;
+};
+
+TEST_P(LoggedCauseTest, RunLogNamesTheCauseOfTheFailure) {
+    const LoggedCauseCase& c = GetParam();
+    PublishedSet set;
+    set.packageLines = "";
+    c.arrange(*this, set);
+    serverMode_ = c.mode;
+    StartRun(c.host.empty() ? std::nullopt : std::optional<std::string>(c.host));
+    // A run without the file check list still becomes ready.
+    ASSERT_TRUE(window_.RunUntil([this] { return window_.ButtonEnabled(kIdStart); }));
     const std::string log = LogText();
-    EXPECT_NE(log.find("fetch of Update.ini failed (Win32 error "), std::string::npos) << log;
-    EXPECT_NE(log.find("run failed: "), std::string::npos) << log;
-    EXPECT_NE(log.find("closing without the game"), std::string::npos) << log;
+    EXPECT_NE(log.find(c.line), std::string::npos) << log;
+    // A number from some earlier call would only mislead.
+    EXPECT_EQ(log.find("(Win32 error "), std::string::npos) << log;
+    if (c.runFailedLine) {
+        EXPECT_NE(log.find("run failed: "), std::string::npos) << log;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, LoggedCauseTest,
+    ::testing::Values(
+        LoggedCauseCase{"ManifestMissing",
+                        [](LoggedCauseTest& t, PublishedSet& set) {
+                            t.Publish(set);
+                            t.Unserve(L"Update.ini");
+                        },
+                        "", "", "fetch of Update.ini failed: the server answered HTTP 404", true},
+        LoggedCauseCase{"ListMissing",
+                        [](LoggedCauseTest& t, PublishedSet& set) {
+                            set.packageLines.reset();
+                            t.Publish(set);
+                        },
+                        "", "",
+                        "file check: the list could not be fetched: the server answered HTTP 404",
+                        false},
+        LoggedCauseCase{
+            "RepairFileMissing",
+            [](LoggedCauseTest& t, PublishedSet& set) {
+                set.packageLines = "\\DATA\\gone.txt,5,0\r\n";
+                t.Publish(set);
+            },
+            "", "",
+            "download of package\\DATA\\gone.txt could not start: the server answered HTTP 404",
+            false},
+        LoggedCauseCase{"ArchiveMissing",
+                        [](LoggedCauseTest& t, PublishedSet& set) {
+                            set.serverVersion = 6002;
+                            set.archives[6002] = {File("d.txt", "d2")};
+                            t.Publish(set);
+                            t.Unserve(L"SORVANTA06002.zip");
+                        },
+                        "", "", "size of SORVANTA06002.zip unknown: the server answered HTTP 404",
+                        true},
+        LoggedCauseCase{
+            "RedirectLoop", [](LoggedCauseTest& t, PublishedSet& set) { t.Publish(set); },
+            "loop/logged-cause/", "", "fetch of Update.ini failed: too many redirects", true},
+        // Nothing listens on port 1.
+        LoggedCauseCase{"ServerRefuses",
+                        [](LoggedCauseTest& t, PublishedSet& set) { t.Publish(set); }, "",
+                        "127.0.0.1:1",
+                        "fetch of Update.ini failed: WinINet error 12029 (cannot connect)", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // An archive of many entries moves the bars while it is applied instead of resting at the end
 // of the download.
