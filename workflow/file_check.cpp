@@ -41,7 +41,7 @@ void FileCheck::RunFileCheck() {
     ProgressDisplay& display = run_.display;
     display.downloadNumber = 0;
     display.texts.counter = CounterText(0, 0);
-    Clear();
+    ClearRepairList();
     active_ = true;
     display.texts.status = kTextCollectingDamaged;
     run_.Refresh();
@@ -159,8 +159,8 @@ void FileCheck::StartRepairDownloads() {
     // of which is a single request (a file the server does not have ends the run then).
     std::uint32_t total = 0;
     for (const PackageEntry& entry : repairList_) {
-        if (transfers_.QueueListed("package" + entry.name, entry.path.Utf8(), entry.size))
-            total += entry.size;
+        total +=
+            transfers_.QueueDownload("package" + entry.name, entry.path.Utf8(), entry.size, false);
     }
     run_.display.RepairStart(total);
     if (transfers_.Prepare(total)) NextRepair();

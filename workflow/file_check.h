@@ -38,7 +38,7 @@ class FileCheck {
     // file's SHA-256): a client whose recorded version cannot be trusted may hold files of
     // another build that have the listed sizes.
     void CompareContents() { compareContents_ = true; }
-    void Clear() { repairList_.clear(); }
+    void ClearRepairList() { repairList_.clear(); }
 
   private:
     enum class ListRead { kRead, kNotRead, kStopped };

@@ -290,13 +290,13 @@ void PatchRun::DownloadStep() {
     planArchives_ = transfers_.archives().size();
     run_.display.DownloadStart(*total, transfers_.Waiting(), versions.patchCount);
     if (!transfers_.Prepare(*total)) return;
-    if (!NextPatchDownload() && run_.autoStart != 0 && run_.PatcherIsCurrent()) {
+    if (!NextDownload() && run_.autoStart != 0 && run_.PatcherIsCurrent()) {
         run_.gameReady = true;
         run_.RequestClose();
     }
 }
 
-bool PatchRun::NextPatchDownload() {
+bool PatchRun::NextDownload() {
     const auto count = static_cast<std::size_t>(run_.versions->patchCount);
     switch (transfers_.StartNext(false, count)) {
         case TransferQueue::Next::kStarted:
@@ -366,7 +366,7 @@ void PatchRun::HandleTransferNotice(WPARAM code, LPARAM value) {
                 break;
             }
             HandArrivedArchive(transfers_.current());
-            if (NextPatchDownload()) break;
+            if (NextDownload()) break;
             downloadsDone_ = true;
             if (applied_ == handed_.size()) PatchCompletion();
             break;
@@ -651,6 +651,8 @@ void PatchRun::OnGameExecutable() {
     run_.window.EnableButton(kIdStart, true);
     run_.window.EnableButton(kIdFileCheck, true);
     RunFileCheck();
+    // Another request may have arrived while this one's fetch or check was waited for.
+    ActOnWaitingWork();
 }
 
 // --- Closing ---------------------------------------------------------------------------------
@@ -733,7 +735,7 @@ void PatchRun::ClosingSequence() {
         run_.versions.reset();
     }
     run_.downloads.reset();
-    fileCheck_.Clear();
+    fileCheck_.ClearRepairList();
     run_.LogRunEnd();
     run_.window.FinishClose();
 }

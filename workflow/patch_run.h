@@ -82,7 +82,7 @@ class PatchRun {
     void RecordServerVersion();
     void OfferStart();
     void DownloadStep();
-    bool NextPatchDownload();
+    bool NextDownload();
     void RunFileCheck();
     // An archive that arrived (and passed its check) goes to the applier.
     void HandArrivedArchive(const UpdateFileInfo* arrived);

@@ -22,7 +22,7 @@ void RunContext::LogRunEnd() {
 }
 
 void RunContext::ExitProcessNow(int code) {
-    log.Line("run failed: the process ends with exit code " + std::to_string(code));
+    log.Line("the process ends with exit code " + std::to_string(code));
     LogRunEnd();
     window.ExitNow(code);
 }

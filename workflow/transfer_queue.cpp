@@ -8,28 +8,6 @@
 
 namespace svt {
 
-std::uint32_t TransferQueue::Queue(const std::string& remote, const std::string& local,
-                                   bool patchArchive) {
-    if (!run_.PatcherIsCurrent()) return 0;
-    auto record = std::make_unique<UpdateFileInfo>();
-    record->name = remote;
-    record->localPath = local;
-    const std::uint32_t size = run_.downloads->QueryFileSize(remote, local, record.get());
-    if (size == 0) {
-        run_.log.Failure("size of " + remote + " unknown");
-        run_.Tell(run_.messages[kMsgDownloadFailed]);
-        run_.ExitProcessNow(1);
-        return 0;
-    }
-    record->size = size;
-    run_.log.Line("size of " + remote + ": " + std::to_string(size));
-    queue_.push_back(std::move(record));
-    // Only patch archives are unpacked. A repaired client file that happens to be a ZIP must
-    // stay as it is: unpacking it would also delete it.
-    if (patchArchive && local.find("zip") != std::string::npos) archives_.push_back(local);
-    return size;
-}
-
 std::optional<std::uint32_t> TransferQueue::QueueArchives(const std::vector<UpdateFileInfo>& plan) {
     // An outdated patcher fetches nothing; it is replaced first.
     if (!run_.PatcherIsCurrent() || plan.empty()) return 0;
@@ -50,30 +28,27 @@ std::optional<std::uint32_t> TransferQueue::QueueArchives(const std::vector<Upda
             run_.log.Line("run failed: " + run_.messages[kMsgDownloadFailed]);
             run_.runEnded = true;
             run_.Tell(run_.messages[kMsgDownloadFailed]);
-            run_.window.ExitNow(1);
+            run_.ExitProcessNow(1);
             return std::nullopt;
         }
-        auto record = std::make_unique<UpdateFileInfo>();
-        record->name = item.name;
-        record->localPath = item.localPath;
-        record->size = *answers[i].size;
-        run_.log.Line("size of " + item.name + ": " + std::to_string(record->size));
-        total += record->size;
-        queue_.push_back(std::move(record));
-        if (item.localPath.find("zip") != std::string::npos) archives_.push_back(item.localPath);
+        run_.log.Line("size of " + item.name + ": " + std::to_string(*answers[i].size));
+        total += QueueDownload(item.name, item.localPath, *answers[i].size, true);
     }
     return total;
 }
 
-bool TransferQueue::QueueListed(const std::string& remote, const std::string& local,
-                                std::uint32_t size) {
-    if (!run_.PatcherIsCurrent()) return false;
+std::uint32_t TransferQueue::QueueDownload(const std::string& remote, const std::string& local,
+                                           std::uint32_t size, bool patchArchive) {
+    if (!run_.PatcherIsCurrent()) return 0;
     auto record = std::make_unique<UpdateFileInfo>();
     record->name = remote;
     record->localPath = local;
     record->size = size;
     queue_.push_back(std::move(record));
-    return true;
+    // Only patch archives are unpacked. A repaired client file that happens to be a ZIP must
+    // stay as it is: unpacking it would also delete it.
+    if (patchArchive && local.find("zip") != std::string::npos) archives_.push_back(local);
+    return size;
 }
 
 bool TransferQueue::Prepare(std::uint32_t total) {

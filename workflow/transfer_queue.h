@@ -24,16 +24,15 @@ class TransferQueue {
 
     explicit TransferQueue(RunContext& run) : run_(run) {}
 
-    // Asks the file's size and queues it; a patch archive is also queued for extraction.
-    // Returns the size; 0 when the run cannot go on (the server does not know the file).
-    std::uint32_t Queue(const std::string& remote, const std::string& local, bool patchArchive);
     // Asks every patch archive's size on a worker while the window answers its messages, then
-    // queues them as Queue does. Returns their total; none when the run does not go on: a close
-    // or cancel came meanwhile, or the server does not know a file (message 7, exit code 1).
+    // queues each with QueueDownload. Returns their total; none when the run does not go on: a
+    // close or cancel came meanwhile, or the server does not know a file (message 7, exit code 1).
     std::optional<std::uint32_t> QueueArchives(const std::vector<UpdateFileInfo>& plan);
-    // Queues a file whose size is known already (the file check list states it): no request.
-    // False when nothing is queued (the patcher is outdated).
-    bool QueueListed(const std::string& remote, const std::string& local, std::uint32_t size);
+    // Queues a file whose size is known (asked, or stated by the file check list); a patch
+    // archive is also queued for extraction. Returns the size; 0 when nothing is queued (the
+    // patcher is outdated).
+    std::uint32_t QueueDownload(const std::string& remote, const std::string& local,
+                                std::uint32_t size, bool patchArchive);
     // Shows the bars of a new set of transfers and checks the disk space (message 6 when it is
     // short); then the remaining-time estimate starts. False when the run ends here.
     bool Prepare(std::uint32_t total);

@@ -202,6 +202,31 @@ INSTANTIATE_TEST_SUITE_P(Answers, GameExecutableUnderTheCloseQuestionTest,
                              return std::string(info.param == IDYES ? "Yes" : "No");
                          });
 
+// A second request that arrives while the first one's fetch is waited for is not lost: it is
+// acted on once the first has ended.
+TEST_F(BusyRunTest, ASecondRequestDuringTheFirstFollowsIt) {
+    PublishedSet set;
+    set.packageLines = "";
+    Publish(set);
+    ServeFile(L"Sorvanta.exe", kServedExe);
+    StartRun();
+    ASSERT_TRUE(RunUntilReady());
+    PostGameExecutable();
+    PostGameExecutable();
+    const auto fetches = [this] {
+        const std::string log = LogText();
+        std::size_t count = 0;
+        for (std::size_t at = log.find(kFetchLine); at != std::string::npos;
+             at = log.find(kFetchLine, at + 1))
+            ++count;
+        return count;
+    };
+    ASSERT_TRUE(window_.RunUntil([&] { return fetches() == 2; }, std::chrono::seconds(20)))
+        << LogText();
+    EXPECT_EQ(window_.end, FakePatchWindow::End::kNone);
+    EXPECT_EQ(ReadFileBytes(Game(L"Sorvanta.exe")), kServedExe);
+}
+
 // --- The player's file check pressed while the run is busy --------------------------------------
 
 class FileCheckPressedWhileBusyTest : public BusyRunTest,
