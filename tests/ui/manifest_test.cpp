@@ -37,13 +37,14 @@ std::string EmbeddedManifest() {
     return text;
 }
 
-TEST(ManifestTest, AsksForCommonControls6TheInvokersRightsAndTheSupportedSystems) {
+TEST(ManifestTest, AsksForCommonControls6TheInvokersRightsTheSupportedSystemsAndDpiAwareness) {
     const std::string manifest = EmbeddedManifest();
     ASSERT_FALSE(manifest.empty()) << "patcher.exe has no manifest";
     for (const char* wanted :
          {"name=\"Microsoft.Windows.Common-Controls\"", "version=\"6.0.0.0\"",
           "publicKeyToken=\"6595b64144ccf1df\"", "level=\"asInvoker\"", "uiAccess=\"false\"",
-          "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>"})
+          "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>",
+          ">PerMonitorV2, PerMonitor</dpiAwareness>", ">true/pm</dpiAware>"})
         EXPECT_NE(manifest.find(wanted), std::string::npos) << wanted;
 }
 
