@@ -22,7 +22,10 @@
 #include "tests/skin/control_windows.h"
 #include "tests/support/test_support.h"
 #include "ui/main_window_layout.h"
+#include "ui/option_pop_wnd.h"
 #include "ui/window_picture.h"
+#include "framework/text.h"
+#include "skin/global.h"
 
 namespace svt {
 namespace {
@@ -186,6 +189,31 @@ TEST(DpiWindowTest, TextsAtOneAndAHalfTimesTheirSize) {
     for (size_t i = 0; i < 5; ++i)
         EXPECT_EQ(seen.cellHeights[i], AtOneAndAHalf(MainWindowTextLooks()[i].height))
             << "text " << i;
+}
+
+// The settings dialog at the same density: the fonts it gives in pixels grow with the template's
+// own; and a screenshot.
+TEST(DpiSettingsTest, GroupAndLabelFontsAtOneAndAHalfTimesTheirSize) {
+    GlobalSkin().UseSkinFolder(Narrow(test::BuildPath(L"app")), GetModuleHandleW(nullptr));
+    GlobalSkin().SetSkinColours();
+    RECT place{};
+    int groupHeight = 0, labelHeight = 0;
+    test::LookedAt<COptionPopWnd> dialog;
+    dialog.look = [&](HWND hwnd) {
+        auto fontOf = [&](int id) {
+            return reinterpret_cast<HFONT>(SendDlgItemMessageW(hwnd, id, WM_GETFONT, 0, 0));
+        };
+        groupHeight = CellHeight(fontOf(IDC_GRP_RESOLUTION));
+        labelHeight = CellHeight(fontOf(IDC_LBL_RESOLUTION));
+        test::PumpFor(300ms);
+        GetWindowRect(hwnd, &place);
+        test::SaveCapture(test::CaptureScreen(place), test::BuildPath(L"dpi-settings-144.bmp"));
+    };
+    dialog.DoModal();
+    GlobalSkin().UseSkinFolder("C:\\no-skin", nullptr);
+    std::printf("settings dialog: %ld x %ld\n", place.right - place.left, place.bottom - place.top);
+    EXPECT_NEAR(groupHeight, AtOneAndAHalf(18), 1);
+    EXPECT_NEAR(labelHeight, AtOneAndAHalf(13), 1);
 }
 
 }  // namespace
