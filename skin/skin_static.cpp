@@ -95,7 +95,8 @@ bool CSkinStatic::OnReflectedMessage(UINT message, WPARAM wParam, LPARAM lParam,
     return false;
 }
 
-// The parent's pixels behind us, taken once: the window's picture.
+// The parent's pixels behind us, the window's picture: taken once, and again after
+// ForgetPicture.
 void CSkinStatic::CaptureBackground(int w, int h) {
     HWND parent = GetParent(Hwnd());
     RECT mine{};

@@ -1,6 +1,6 @@
 // Where the main window and its controls sit. The window is a fixed picture of 1024 x 576
-// pixels, so every control gets a pixel place of its own, whatever face the system gives the
-// template's dialog font.
+// pixels at 96 DPI, so every control gets a pixel place of its own, whatever face the system
+// gives the template's dialog font; on a denser screen all of it is scaled alike.
 #pragma once
 
 #include <windows.h>
