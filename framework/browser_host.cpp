@@ -161,6 +161,18 @@ bool BrowserHost::Create(HWND container, const wchar_t* clsidText) {
     return ok;
 }
 
+void BrowserHost::FitToContainer() {
+    if (!site_ || !site_->control) return;
+    IOleInPlaceObject* inPlace = nullptr;
+    if (FAILED(site_->control->QueryInterface(IID_IOleInPlaceObject,
+                                              reinterpret_cast<void**>(&inPlace))))
+        return;
+    RECT area{};
+    GetClientRect(site_->window(), &area);
+    inPlace->SetObjectRects(&area, &area);
+    inPlace->Release();
+}
+
 void BrowserHost::Destroy() {
     if (!site_) return;
     Site& site = *site_;

@@ -30,6 +30,10 @@ class BrowserHost {
     void Destroy();
     bool created() const;
 
+    // Spreads the control over the container's client area again, after the container changed
+    // size.
+    void FitToContainer();
+
     // Asks the control to load an address; flags, target, post data and headers stay empty.
     void Navigate(const std::wstring& address);
     // The loaded document (a new reference), or null.

@@ -1,6 +1,8 @@
 #include "skin/skin_button.h"
 
+#include "framework/dpi_scale.h"
 #include "framework/gdiplus_headers.h"
+#include "framework/window_dpi.h"
 #include "skin/mem_dc.h"
 
 namespace svt {
@@ -82,15 +84,22 @@ void CSkinButton::Prepare(HDC queried) {
     const int w = rc.right, h = rc.bottom;
     CMyMemDC canvas(queried, &rc);
     if (!background_.exists()) CaptureBackground(w, h);
+    // The pictures are drawn for 96 DPI: on a denser screen they grow with the button.
+    const UINT dpi = WindowDpi(Hwnd());
     {
         Gdiplus::Graphics graphics(canvas.dc());
+        if (dpi != kBaseDpi) {
+            graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+            graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHighQuality);
+        }
         for (int state = kNormal; state < kStateCount; ++state) {
             Surface& surface = surfaces_[state];
             if (surface.exists()) continue;
             if (state == kHover && !hasHoverImage) continue;
             BitBlt(canvas, 0, 0, w, h, background_.dc.get(), 0, 0, SRCCOPY);
             if (Gdiplus::Bitmap* image = images[state] ? images[state]->bitmap() : nullptr)
-                graphics.DrawImage(image, 0, 0, image->GetWidth(), image->GetHeight());
+                graphics.DrawImage(image, 0, 0, ScaleForDpi(image->GetWidth(), dpi),
+                                   ScaleForDpi(image->GetHeight(), dpi));
             graphics.Flush(Gdiplus::FlushIntentionSync);
             surface.Create(canvas, w, h);
             BitBlt(surface.dc.get(), 0, 0, w, h, canvas, 0, 0, SRCCOPY);
@@ -101,6 +110,13 @@ void CSkinButton::Prepare(HDC queried) {
     if (surfaces_[StateToDraw(disabled)].exists())
         BitBlt(canvas, 0, 0, w, h, surfaces_[StateToDraw(disabled)].dc.get(), 0, 0, SRCCOPY);
     prepared_ = true;
+}
+
+void CSkinButton::ForgetPictures() {
+    prepared_ = false;
+    background_.Release();
+    for (Surface& surface : surfaces_) surface.Release();
+    InvalidateRect(Hwnd(), nullptr, FALSE);
 }
 
 CSkinButton::State CSkinButton::StateToDraw(bool disabled) const {

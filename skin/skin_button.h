@@ -26,6 +26,10 @@ class CSkinButton : public SubclassedWindow {
     bool hover = false;
     bool toggled = false;
 
+    // Composes the pictures again at the next paint, over what the parent shows then: after
+    // the button or its parent changed size.
+    void ForgetPictures();
+
     // Which surface a paint shows.
     State StateToDraw(bool disabled) const;
 

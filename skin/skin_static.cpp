@@ -95,30 +95,39 @@ bool CSkinStatic::OnReflectedMessage(UINT message, WPARAM wParam, LPARAM lParam,
     return false;
 }
 
+// The parent's pixels behind us, the window's picture: taken once, and again after
+// ForgetPicture.
+void CSkinStatic::CaptureBackground(int w, int h) {
+    HWND parent = GetParent(Hwnd());
+    RECT mine{};
+    GetWindowRect(Hwnd(), &mine);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&mine), 2);
+    WindowDC parentDc(parent);
+    background_.Create(parentDc.get(), w, h);
+    // The parent draws its picture into our surface when it can; what is on the screen is the
+    // fallback (it may not be painted yet when we are first asked).
+    HDC surface = background_.dc.get();
+    POINT origin{};
+    SetViewportOrgEx(surface, -mine.left, -mine.top, &origin);
+    const bool printed =
+        SendMessageW(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(surface), PRF_CLIENT) != 0;
+    SetViewportOrgEx(surface, origin.x, origin.y, nullptr);
+    if (!printed) BitBlt(surface, 0, 0, w, h, parentDc.get(), mine.left, mine.top, SRCCOPY);
+}
+
+void CSkinStatic::ForgetPicture() {
+    text_.Release();
+    background_.Release();
+    InvalidateRect(Hwnd(), nullptr, TRUE);
+}
+
 void CSkinStatic::Compose(HDC queried) {
     const RECT rc = ClientRect(Hwnd());
     const int w = rc.right, h = rc.bottom;
     CMyMemDC canvas(queried, &rc);
 
     if (!paintedOnce_) {
-        if (!background_.exists()) {
-            // The parent's pixels behind us, taken once: the window's picture.
-            HWND parent = GetParent(Hwnd());
-            RECT mine{};
-            GetWindowRect(Hwnd(), &mine);
-            MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&mine), 2);
-            WindowDC parentDc(parent);
-            background_.Create(parentDc.get(), w, h);
-            // The parent draws its picture into our surface when it can; what is on the screen
-            // is the fallback (it may not be painted yet when we are first asked).
-            HDC surface = background_.dc.get();
-            POINT origin{};
-            SetViewportOrgEx(surface, -mine.left, -mine.top, &origin);
-            const bool printed = SendMessageW(parent, WM_PRINTCLIENT,
-                                              reinterpret_cast<WPARAM>(surface), PRF_CLIENT) != 0;
-            SetViewportOrgEx(surface, origin.x, origin.y, nullptr);
-            if (!printed) BitBlt(surface, 0, 0, w, h, parentDc.get(), mine.left, mine.top, SRCCOPY);
-        }
+        if (!background_.exists()) CaptureBackground(w, h);
         if (!text_.exists()) {
             BitBlt(canvas, 0, 0, w, h, background_.dc.get(), 0, 0, SRCCOPY);
             DrawLabel(canvas, WindowText(), textColor, rc);
@@ -131,7 +140,8 @@ void CSkinStatic::Compose(HDC queried) {
     }
 
     const std::wstring text = WindowText();
-    if (text != lastText_) {
+    if (text != lastText_ || !text_.exists()) {
+        if (!background_.exists()) CaptureBackground(w, h);
         BitBlt(canvas, 0, 0, w, h, background_.dc.get(), 0, 0, SRCCOPY);
         text_.Create(canvas, w, h);
         text_.SelectFont(font_.get());

@@ -36,6 +36,9 @@ class CSkinStatic : public SubclassedWindow {
     // Cell height and average width in pixels, normal weight. A face that is not installed gives
     // way to one with Hangul glyphs.
     void CreateTextFont(int height, int width, const std::wstring& face);
+    // Takes the parent's picture behind the label again at the next paint: after the label or
+    // its parent changed size.
+    void ForgetPicture();
     // The font the label composes its texts with; none until CreateTextFont.
     HFONT font() const { return font_.get(); }
 
@@ -47,6 +50,7 @@ class CSkinStatic : public SubclassedWindow {
 
   private:
     void Compose(HDC queried);
+    void CaptureBackground(int width, int height);
     void DrawItem(const DRAWITEMSTRUCT& item);
     std::wstring WindowText() const;
 

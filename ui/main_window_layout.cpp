@@ -1,5 +1,6 @@
 #include "ui/main_window_layout.h"
 
+#include "framework/dpi_scale.h"
 #include "resources/resource_ids.h"
 
 namespace svt {
@@ -62,15 +63,23 @@ constexpr std::array<ControlPlace, 19> MakePlaces() {
 
 constexpr std::array<ControlPlace, 19> kPlaces = MakePlaces();
 
+constexpr std::array<TextLook, 5> kTextLooks = {{
+    {0x00B8A000, L"Rix밝은고딕B", 50, 20},
+    {0x00C7C7C7, L"Rix밝은고딕M", 15, 5},
+    {0x00B8A000, L"Rix밝은고딕M", 15, 5},
+    {0x00C7C7C7, L"Rix밝은고딕M", 15, 5},
+    {0x00B8A000, L"Rix밝은고딕M", 15, 5},
+}};
+
 // The template's own centring used its size in dialog units, before the window took its pixel
 // size: centre the window as it now is.
-void CentreOnWorkArea(HWND window) {
+void CentreOnWorkArea(HWND window, SIZE size) {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) return;
     const RECT& work = monitor.rcWork;
-    const int x = work.left + (work.right - work.left - kMainWindowWidth) / 2;
-    const int y = work.top + (work.bottom - work.top - kMainWindowHeight) / 2;
+    const int x = work.left + (work.right - work.left - size.cx) / 2;
+    const int y = work.top + (work.bottom - work.top - size.cy) / 2;
     SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -78,12 +87,26 @@ void CentreOnWorkArea(HWND window) {
 
 const std::array<ControlPlace, 19>& MainWindowPlaces() { return kPlaces; }
 
-void PlaceMainWindow(HWND window) {
-    SetWindowPos(window, nullptr, 0, 0, kMainWindowWidth, kMainWindowHeight,
+const std::array<TextLook, 5>& MainWindowTextLooks() { return kTextLooks; }
+
+TextLook MainWindowTextLook(size_t index, UINT dpi) {
+    TextLook look = kTextLooks[index];
+    look.height = ScaleForDpi(look.height, dpi);
+    look.width = ScaleForDpi(look.width, dpi);
+    return look;
+}
+
+void PlaceMainWindow(HWND window, UINT dpi) {
+    const SIZE size = ScaleSizeForDpi({kMainWindowWidth, kMainWindowHeight}, dpi);
+    SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    CentreOnWorkArea(window);
+    CentreOnWorkArea(window, size);
+    PlaceMainWindowControls(window, dpi);
+}
+
+void PlaceMainWindowControls(HWND window, UINT dpi) {
     for (const ControlPlace& place : kPlaces) {
-        const RECT& r = place.rect;
+        const RECT r = ScaleRectForDpi(place.rect, dpi);
         SetWindowPos(GetDlgItem(window, place.id), nullptr, r.left, r.top, r.right - r.left,
                      r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     }

@@ -76,6 +76,8 @@ void CExplorerNotice::Close() {
 LRESULT CALLBACK CExplorerNotice::OnPanelMessage(HWND hwnd, UINT message, WPARAM wParam,
                                                  LPARAM lParam, UINT_PTR, DWORD_PTR notice) {
     if (message == WM_DESTROY) reinterpret_cast<CExplorerNotice*>(notice)->Close();
+    // The panel grows and shrinks with the screen's density: the page follows it.
+    if (message == WM_SIZE) reinterpret_cast<CExplorerNotice*>(notice)->browser_.FitToContainer();
     return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 

@@ -1,6 +1,8 @@
 #include "ui/option_pop_wnd.h"
 
+#include "framework/dpi_scale.h"
 #include "framework/font_face.h"
+#include "framework/window_dpi.h"
 #include "resources/resource_ids.h"
 
 namespace svt {
@@ -43,9 +45,14 @@ bool COptionPopWnd::OnInitDialog() {
     return true;
 }
 
+// In pixels at 96 DPI: the template's own font follows the screen's density by itself, these
+// must be scaled to stay in proportion with it.
 void COptionPopWnd::SetFonts() {
-    groupFont_.reset(CreateHangulCapableFont(L"굴림", 18, 10, 1));
-    labelFont_.reset(CreateHangulCapableFont(L"굴림", 13, 6, FW_DONTCARE));
+    const UINT dpi = WindowDpi(Hwnd());
+    groupFont_.reset(
+        CreateHangulCapableFont(L"굴림", ScaleForDpi(18, dpi), ScaleForDpi(10, dpi), 1));
+    labelFont_.reset(
+        CreateHangulCapableFont(L"굴림", ScaleForDpi(13, dpi), ScaleForDpi(6, dpi), FW_DONTCARE));
     SendDlgItemMessageW(Hwnd(), IDC_GRP_RESOLUTION, WM_SETFONT,
                         reinterpret_cast<WPARAM>(groupFont_.get()), TRUE);
     for (int id : {IDC_LBL_RESOLUTION, IDC_LBL_WINMODE, IDC_LBL_DIRECTX})

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "framework/pending_messages.h"
+#include "framework/window_dpi.h"
 #include "build_config.h"
 #include "download/transfer_notify.h"
 #include "launch/launch_context.h"
@@ -83,21 +84,6 @@ constexpr WORD kFirstCommand = 1001;
 constexpr WORD kLastCommand = 1012;
 constexpr WORD kNoCommand = 1010;
 
-// Colour and font of each text, in control order.
-struct TextLook {
-    COLORREF colour;
-    const wchar_t* face;
-    int height;
-    int width;
-};
-constexpr std::array<TextLook, 5> kTextLooks = {{
-    {0x00B8A000, L"Rix밝은고딕B", 50, 20},
-    {0x00C7C7C7, L"Rix밝은고딕M", 15, 5},
-    {0x00B8A000, L"Rix밝은고딕M", 15, 5},
-    {0x00C7C7C7, L"Rix밝은고딕M", 15, 5},
-    {0x00B8A000, L"Rix밝은고딕M", 15, 5},
-}};
-
 HICON LoadAppIcon(int size) {
     return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APP_ICON),
                                          IMAGE_ICON, size, size, 0));
@@ -129,11 +115,12 @@ CSvtPatcherDlg::~CSvtPatcherDlg() = default;
 // The run's first request went out before the window was made (EarlyFetch), so nothing here
 // holds it up. The picture comes first, before the controls add to what the process holds.
 bool CSvtPatcherDlg::OnInitDialog() {
-    picture_.Compose();
+    dpi_ = WindowDpi(Hwnd());
+    picture_.Compose(dpi_);
     Dialog::OnInitDialog();
     AppendAboutItem();
     SetWindowTextW(Hwnd(), kWindowTitle);
-    PlaceMainWindow(Hwnd());
+    PlaceMainWindow(Hwnd(), dpi_);
     notice_.Create(Item(IDC_NOTICE_BROWSER));
     SetIcons();
     MakeLayered();
@@ -149,11 +136,32 @@ bool CSvtPatcherDlg::OnInitDialog() {
 
 void CSvtPatcherDlg::LookOfTexts() {
     for (size_t i = 0; i < statics_.size(); ++i) {
-        statics_[i].textColor = kTextLooks[i].colour;
+        statics_[i].textColor = MainWindowTextLooks()[i].colour;
         RedrawWindow(statics_[i].Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     }
-    for (size_t i = 0; i < statics_.size(); ++i)
-        statics_[i].CreateTextFont(kTextLooks[i].height, kTextLooks[i].width, kTextLooks[i].face);
+    CreateTextFonts();
+}
+
+void CSvtPatcherDlg::CreateTextFonts() {
+    for (size_t i = 0; i < statics_.size(); ++i) {
+        const TextLook look = MainWindowTextLook(i, dpi_);
+        statics_[i].CreateTextFont(look.height, look.width, look.face);
+    }
+}
+
+// Moved to a screen of another density: the system suggests the place at the new size. The
+// picture, the controls' places, the texts' fonts and every captured background follow.
+void CSvtPatcherDlg::OnDpiChanged(UINT dpi, const RECT& suggested) {
+    if (dpi == dpi_) return;
+    dpi_ = dpi;
+    picture_.Compose(dpi_);
+    SetWindowPos(Hwnd(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    PlaceMainWindowControls(Hwnd(), dpi_);
+    CreateTextFonts();
+    for (CSkinStatic& label : statics_) label.ForgetPicture();
+    for (CSkinButton& button : buttons_) button.ForgetPictures();
+    RedrawWindow(Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 // --- The patch run's window -------------------------------------------------------------------
@@ -399,6 +407,10 @@ bool CSvtPatcherDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, L
             result = 1;
             return true;
         }
+        case WM_DPICHANGED:
+            OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            result = 0;
+            return true;
         case WM_TIMER:
             if (wParam != kPaintTimer) return false;
             PaintPending();

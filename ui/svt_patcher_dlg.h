@@ -63,6 +63,8 @@ class CSvtPatcherDlg : public Dialog, private PatchWindow {
     void PaintWhenPaced();
     void PaintPending();
     void LookOfTexts();
+    void CreateTextFonts();
+    void OnDpiChanged(UINT dpi, const RECT& suggested);
     static std::size_t BarIndex(int id) { return id == kIdFileBar ? 0 : 1; }
 
     void RunCommand(WORD id);
@@ -84,6 +86,7 @@ class CSvtPatcherDlg : public Dialog, private PatchWindow {
     IconHandle smallIcon_;
     // Composed on a thread of its own from the start of the initialisation.
     WindowPicture picture_{kMainWindowWidth, kMainWindowHeight};
+    UINT dpi_ = USER_DEFAULT_SCREEN_DPI;  // of the screen the window is on
 
     // Percent, status, counter, time label and time text (controls 1014 to 1018).
     std::array<std::string, 5> texts_;

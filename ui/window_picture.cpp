@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 
+#include "framework/dpi_scale.h"
 #include "framework/gdiplus_headers.h"
 #include "framework/gdiplus_image.h"
 #include "resources/resource_ids.h"
@@ -38,7 +39,15 @@ HBITMAP TransparentSection(int width, int height, void** bits) {
     return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
 }
 
-void DrawPlaces(Gdiplus::Graphics& graphics) {
+// Drawn in 96-DPI coordinates; the transform scales them. Bicubic sampling keeps the texts and
+// edges of the pictures smooth where pixels are stretched; at 96 DPI nothing is resampled.
+void DrawPlaces(Gdiplus::Graphics& graphics, UINT dpi) {
+    if (dpi != kBaseDpi) {
+        const float scale = static_cast<float>(dpi) / kBaseDpi;
+        graphics.ScaleTransform(scale, scale);
+        graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+        graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHighQuality);
+    }
     UINT backgroundWidth = 0, backgroundHeight = 0;
     for (const PicturePlace& place : kPicturePlaces) {
         const std::unique_ptr<Gdiplus::Bitmap> image =
@@ -61,13 +70,19 @@ void DrawPlaces(Gdiplus::Graphics& graphics) {
 
 }  // namespace
 
-WindowPicture::WindowPicture(int width, int height) : width_(width), height_(height) {}
+WindowPicture::WindowPicture(int width, int height)
+    : baseWidth_(width), baseHeight_(height), width_(width), height_(height) {}
 
 // GDI+ draws straight into the section's bits (premultiplied alpha, as the blend wants them):
 // transparent where nothing was drawn, and blended the same way as the images would be drawn
 // one by one onto the window.
-void WindowPicture::Compose() {
+void WindowPicture::Compose(UINT dpi) {
+    if (composed_ && dpi == dpi_) return;
     composed_ = true;
+    dpi_ = dpi;
+    picture_.reset();
+    width_ = ScaleForDpi(baseWidth_, dpi);
+    height_ = ScaleForDpi(baseHeight_, dpi);
     void* bits = nullptr;
     BitmapHandle section(TransparentSection(width_, height_, &bits));
     if (!section) return;
@@ -76,7 +91,7 @@ void WindowPicture::Compose() {
                                 static_cast<BYTE*>(bits));
         if (surface.GetLastStatus() != Gdiplus::Ok) return;
         Gdiplus::Graphics graphics(&surface);
-        DrawPlaces(graphics);
+        DrawPlaces(graphics, dpi);
     }
     GdiFlush();
     picture_ = std::move(section);

@@ -18,16 +18,20 @@ class WindowPicture {
     WindowPicture(const WindowPicture&) = delete;
     WindowPicture& operator=(const WindowPicture&) = delete;
 
-    // Composes the picture; a GDI+ session must be running. Missing images leave their part
-    // transparent.
-    void Compose();
+    // Composes the picture at `dpi`, its images scaled from 96 DPI with high-quality
+    // interpolation; a GDI+ session must be running. Missing images leave their part
+    // transparent. A picture already composed at that density is kept.
+    void Compose(UINT dpi = USER_DEFAULT_SCREEN_DPI);
     // Draws the picture with its top-left corner at `offset`, composing it first if that has not
     // been done.
     void Draw(HDC dc, POINT offset = {0, 0});
 
   private:
+    int baseWidth_;
+    int baseHeight_;
     int width_;
     int height_;
+    UINT dpi_ = 0;
     bool composed_ = false;
     BitmapHandle picture_;
 };

@@ -114,6 +114,26 @@ TEST(NoticePaneTest, WithoutABrowserEveryCallIsQuiet) {
     EXPECT_TRUE(IsWindow(window.panel()));
 }
 
+// The page's window, the panel's only child, covers the panel after it grew to a denser screen's
+// size (and back).
+TEST(NoticePaneTest, PageFollowsThePanelsSize) {
+    ControlHosting ole;
+    PanelWindow window;
+    CExplorerNotice notice;
+    ASSERT_TRUE(notice.Create(window.panel()));
+    for (SIZE size : {SIZE{287, 143}, SIZE{191, 95}}) {
+        SetWindowPos(window.panel(), nullptr, 0, 0, size.cx, size.cy,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        PumpUntil([] { return false; }, 100ms);
+        HWND page = GetWindow(window.panel(), GW_CHILD);
+        ASSERT_NE(page, nullptr);
+        RECT placed{};
+        GetWindowRect(page, &placed);
+        EXPECT_EQ(placed.right - placed.left, size.cx);
+        EXPECT_EQ(placed.bottom - placed.top, size.cy);
+    }
+}
+
 struct EndCase {
     const char* name;
     const wchar_t* clsid;
