@@ -15,7 +15,34 @@ RECT ClientRect(HWND hwnd) {
     return rc;
 }
 
+constexpr wchar_t kKeyboardCuesProperty[] = L"SvtKeyboardCues";
+
 }  // namespace
+
+// Kept on the top-level window as a property: not every system hides the focus frame until the
+// keyboard is used (Wine does not), so the windows remember it themselves.
+void ShowKeyboardCues(HWND window) {
+    SetPropW(GetAncestor(window, GA_ROOT), kKeyboardCuesProperty, reinterpret_cast<HANDLE>(1));
+}
+
+void NoteKeyboardNavigation(const MSG& msg) {
+    if (msg.message != WM_KEYDOWN || !msg.hwnd) return;
+    switch (msg.wParam) {
+        case VK_TAB:
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN:
+            ShowKeyboardCues(msg.hwnd);
+            break;
+        default:
+            break;
+    }
+}
+
+bool KeyboardCuesShown(HWND window) {
+    return GetPropW(GetAncestor(window, GA_ROOT), kKeyboardCuesProperty) != nullptr;
+}
 
 void CSkinButton::PreSubclassWindow() {
     const LONG_PTR style = GetWindowLongPtrW(Hwnd(), GWL_STYLE);
@@ -132,7 +159,8 @@ void CSkinButton::DrawItem(const DRAWITEMSTRUCT& item) {
     BitBlt(item.hDC, 0, 0, rc.right, rc.bottom, surface.dc.get(), 0, 0, SRCCOPY);
     // The keyboard's focus shows as a thin light frame inside the picture; the system hides it
     // until the keyboard is used.
-    if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT))
+    if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT) &&
+        KeyboardCuesShown(Hwnd()))
         DrawFocusCue(item.hDC, rc.right, rc.bottom);
 }
 

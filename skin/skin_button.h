@@ -15,6 +15,12 @@
 
 namespace svt {
 
+// The focus frame of the buttons in a window shows once the keyboard has moved the focus there.
+void ShowKeyboardCues(HWND window);
+bool KeyboardCuesShown(HWND window);
+// Shows them when `msg` moves the focus by keyboard (Tab, an arrow key).
+void NoteKeyboardNavigation(const MSG& msg);
+
 class CSkinButton : public SubclassedWindow {
   public:
     enum State { kNormal, kToggled, kHover, kToggledHover, kDisabled, kStateCount };

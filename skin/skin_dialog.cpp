@@ -4,6 +4,7 @@
 
 #include "framework/text.h"
 #include "skin/global.h"
+#include "skin/skin_button.h"
 
 namespace svt {
 
@@ -112,6 +113,8 @@ bool CSkinDialog::PreTranslateMessage(MSG& msg) {
         case WM_KEYUP:
         case WM_CHAR:
             if (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE) return true;
+            // Moving the focus by keyboard shows where it is.
+            NoteKeyboardNavigation(msg);
             return false;
         case WM_NCLBUTTONDOWN:
             return HasCaption() && OnButtonDown(msg.pt);

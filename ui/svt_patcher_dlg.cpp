@@ -313,6 +313,8 @@ bool CSvtPatcherDlg::PreTranslateMessage(MSG& msg) {
         default:
             break;
     }
+    // Moving the focus by keyboard shows where it is.
+    NoteKeyboardNavigation(msg);
     // Every queued message carries where the cursor was; the window follows it.
     drag_.Follow(Hwnd(), msg.pt);
     return false;

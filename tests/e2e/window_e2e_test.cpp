@@ -183,6 +183,8 @@ TEST_F(WindowTest, ButtonsHaveNamesAndTheKeyboardPressesThem) {
 
     Xdo("mousemove " + At(window_, 600, 120) + " click 1");
     HWND minimize = GetDlgItem(window_, IDC_BTN_MINIMIZE);
+    constexpr RECT kMinimize{944, 0, 968, 27};
+    const test::ScreenCapture unfocused = SettledShot(window_, kMinimize);
     const auto focus = [&] {
         GUITHREADINFO info{};
         info.cbSize = sizeof info;
@@ -194,6 +196,8 @@ TEST_F(WindowTest, ButtonsHaveNamesAndTheKeyboardPressesThem) {
         std::this_thread::sleep_for(200ms);
     }
     ASSERT_EQ(focus(), minimize);
+    // The keyboard's focus shows on it.
+    EXPECT_TRUE(WaitUntil([&] { return !SamePixels(Shot(window_, kMinimize), unfocused); }, 5s));
     Xdo("key Return");
     EXPECT_TRUE(WaitUntil([&] { return IsIconic(window_) != FALSE; }, 5s));
     EXPECT_EQ(run_->Wait(0ms), static_cast<DWORD>(STILL_ACTIVE));

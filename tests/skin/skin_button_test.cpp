@@ -177,9 +177,12 @@ TEST_F(SkinButtonTest, PaintingSettles) {
 TEST_F(SkinButtonTest, TheKeyboardFocusShowsAndTheKeysPressIt) {
     button_.images[CSkinButton::kNormal] = &close_;
     Show();
-    // As after the player's first key: focus cues are shown.
-    SendMessageW(parent_.hwnd(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    // Focused, but the keyboard has not been used: no frame yet.
     SetFocus(hwnd_);
+    Repaint();
+    EXPECT_EQ(Mismatches(hwnd_, close_), 0);
+    // As after the player's first Tab.
+    ShowKeyboardCues(hwnd_);
     Repaint();
     EXPECT_GT(Mismatches(hwnd_, close_), 0);
 
