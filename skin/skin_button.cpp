@@ -87,22 +87,7 @@ bool CSkinButton::OnReflectedMessage(UINT message, WPARAM wParam, LPARAM lParam,
 }
 
 void CSkinButton::CaptureBackground(int width, int height) {
-    HWND parent = GetParent(Hwnd());
-    RECT mine{};
-    GetWindowRect(Hwnd(), &mine);
-    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&mine), 2);
-    WindowDC parentDc(parent);
-    background_.Create(parentDc.get(), width, height);
-    // The parent draws its picture into the surface when it can, painted on screen or not;
-    // otherwise its pixels on the screen are taken.
-    HDC surface = background_.dc.get();
-    POINT origin{};
-    SetViewportOrgEx(surface, -mine.left, -mine.top, &origin);
-    const bool printed =
-        SendMessageW(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(surface), PRF_CLIENT) != 0;
-    SetViewportOrgEx(surface, origin.x, origin.y, nullptr);
-    if (!printed)
-        BitBlt(surface, 0, 0, width, height, parentDc.get(), mine.left, mine.top, SRCCOPY);
+    CaptureParentBehind(Hwnd(), background_, width, height);
 }
 
 void CSkinButton::Prepare(HDC queried) {

@@ -95,24 +95,27 @@ bool CSkinStatic::OnReflectedMessage(UINT message, WPARAM wParam, LPARAM lParam,
     return false;
 }
 
-// The parent's pixels behind us, the window's picture: taken once, and again after
-// ForgetPicture.
-void CSkinStatic::CaptureBackground(int w, int h) {
-    HWND parent = GetParent(Hwnd());
+void CaptureParentBehind(HWND control, Surface& into, int width, int height) {
+    HWND parent = GetParent(control);
     RECT mine{};
-    GetWindowRect(Hwnd(), &mine);
+    GetWindowRect(control, &mine);
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&mine), 2);
     WindowDC parentDc(parent);
-    background_.Create(parentDc.get(), w, h);
-    // The parent draws its picture into our surface when it can; what is on the screen is the
-    // fallback (it may not be painted yet when we are first asked).
-    HDC surface = background_.dc.get();
+    into.Create(parentDc.get(), width, height);
+    HDC surface = into.dc.get();
     POINT origin{};
     SetViewportOrgEx(surface, -mine.left, -mine.top, &origin);
     const bool printed =
         SendMessageW(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(surface), PRF_CLIENT) != 0;
     SetViewportOrgEx(surface, origin.x, origin.y, nullptr);
-    if (!printed) BitBlt(surface, 0, 0, w, h, parentDc.get(), mine.left, mine.top, SRCCOPY);
+    if (!printed)
+        BitBlt(surface, 0, 0, width, height, parentDc.get(), mine.left, mine.top, SRCCOPY);
+}
+
+// The parent's pixels behind us, the window's picture: taken once, and again after
+// ForgetPicture (the parent may not be painted yet when we are first asked).
+void CSkinStatic::CaptureBackground(int w, int h) {
+    CaptureParentBehind(Hwnd(), background_, w, h);
 }
 
 void CSkinStatic::ForgetPicture() {

@@ -29,6 +29,11 @@ struct Surface {
     ~Surface() { Release(); }
 };
 
+// Takes the pixels of `control`'s parent behind it into `into`: the parent draws its picture
+// there when it answers WM_PRINTCLIENT (painted on screen or not), otherwise what the screen
+// shows is taken.
+void CaptureParentBehind(HWND control, Surface& into, int width, int height);
+
 class CSkinStatic : public SubclassedWindow {
   public:
     COLORREF textColor = RGB(255, 255, 255);
