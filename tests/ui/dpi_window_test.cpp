@@ -1,4 +1,4 @@
-// The main window on a screen of 144 DPI (150 %): dpi_prefix.sh runs these cases in a copy of
+// The main window on a screen of 144 DPI (150 %): font_prefix.sh @144 runs these cases in a copy of
 // the test prefix set to that density. The program carries the patcher's manifest, so the system
 // leaves the scaling to it, as it does for the patcher: the window at 1536 x 864, every control
 // at one and a half times its place, the texts at one and a half times their size. A screenshot

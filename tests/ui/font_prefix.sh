@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Runs a test program in a private copy of the test prefix whose font substitutions are changed,
-# as a player's system has other fonts than the test prefix: the copy is made in the build
-# folder and removed afterwards.
-# Usage: font_prefix.sh BUILD_DIR NAME [FACE=SUBSTITUTE | -FACE | -ALL | +REGEX]... -- PROGRAM
-#                       [ARGUMENTS]...
+# Runs a test program in a private copy of the test prefix whose fonts or screen density are
+# changed, as a player's system has other fonts or a screen at 150 %: the copy is made in the
+# build folder and removed afterwards.
+# Usage: font_prefix.sh BUILD_DIR NAME [FACE=SUBSTITUTE | -FACE | -ALL | @DPI | +REGEX]... --
+#                       PROGRAM [ARGUMENTS]...
 #   FACE=SUBSTITUTE maps FACE to an installed face; -FACE removes the test prefix's mapping;
-#   -ALL removes every mapping the test prefix adds; +REGEX: the program's output must have a
-#   line matching REGEX, which shows that the copy has the fonts the test is about.
+#   -ALL removes every mapping the test prefix adds; @DPI sets the screen's density; +REGEX: the
+#   program's output must have a line matching REGEX, which shows that the copy has what the
+#   test is about.
 set -uo pipefail
 
 build=$1 name=$2
@@ -26,6 +27,10 @@ expect=
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do
     case $1 in
         +*) expect=${1#+} ;;
+        @*) wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "${1#@}" \
+                /f >/dev/null 2>&1
+            wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
+                /v LogPixels /t REG_DWORD /d "${1#@}" /f >/dev/null 2>&1 ;;
         -ALL) for face in "${added[@]}"; do
                   wine reg delete "$subst" /v "$face" /f >/dev/null 2>&1
               done ;;
@@ -35,6 +40,7 @@ while [ $# -gt 0 ] && [ "$1" != "--" ]; do
     shift
 done
 shift
+wineserver -w
 # Into a file: Wine's helper processes keep a pipe open after the program has ended.
 wine "$@" >"$output" 2>&1 </dev/null
 code=$?
