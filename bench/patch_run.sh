@@ -28,22 +28,18 @@
 # speed), "limited" (rate-limited), or both (the default, "full limited").
 set -euo pipefail
 
+BENCH_NAME="patch run"
 BUILD_DIR=$(cd "${1:?usage: patch_run.sh BUILD_DIR}" && pwd)
 SOURCE_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 ARCHIVE_MB=${SVT_BENCH_ARCHIVE_MB:-300}
 ROUNDS=${SVT_BENCH_ROUNDS:-3}
 CASES=${SVT_BENCH_CASES:-full limited}
 LIMITED_SECONDS=${SVT_BENCH_LIMITED_SECONDS:-10}
-REGISTRY='HKCU\Software\SORVANTA'
-TICKET_TEXT="a b c d e f g @PEL"
 PATCHER_TIMEOUT=600  # seconds; a patcher that shows a message box waits for ever
 # What only the patcher writes into the game folder: left out of the comparison.
 OWN_FILES=(patcher.exe VERSION.CFG game_started.txt)
-
-fail() {
-    echo "patch run: $*" >&2
-    exit 1
-}
+# shellcheck source=bench/lib/patch_bench.sh
+. "$SOURCE_DIR/bench/lib/patch_bench.sh"
 
 DEMO_KEY=$BUILD_DIR/demo/key/operator.pem
 for exe in app/patcher.exe patcher_demo.exe tools/svt-publish.exe tools/svt-ticket.exe \
@@ -51,30 +47,17 @@ for exe in app/patcher.exe patcher_demo.exe tools/svt-publish.exe tools/svt-tick
     [ -f "$BUILD_DIR/$exe" ] || fail "$BUILD_DIR/$exe not built"
 done
 [ -n "${WINEPREFIX:-}" ] || fail "no Wine prefix: run it through ./run bench"
-
-# The patcher talks to the host it was built with; the server must be there.
-patch_host=$(sed -n 's/^SVT_PATCH_HOST:[A-Z]*=//p' "$BUILD_DIR/CMakeCache.txt")
-[[ "$patch_host" =~ ^127\.0\.0\.1:([0-9]+)$ ]] ||
-    fail "the patcher was built for the patch server '$patch_host', not one on 127.0.0.1:PORT"
-PORT=${BASH_REMATCH[1]}
-if [ -n "$(ss -Hltn "( sport = :$PORT )")" ]; then
-    fail "port $PORT is taken (another patch server, perhaps the end-to-end tests); the patcher" \
-        "is built to talk to 127.0.0.1:$PORT, so this benchmark needs it: try again later"
-fi
+patch_server_port
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}"/svt-bench-patch-run.XXXXXX)
-HISTORY=$WORK/history
-SERVED=$WORK/www/svtpatch/sorvanta
 # The patcher puts a shortcut on the prefix's desktop, which Wine may link to a host folder.
 SHORTCUT=$(readlink -f "$WINEPREFIX/drive_c/users/$(id -un)/Desktop")/소르반타.url
 [ -e "$SHORTCUT" ] && shortcut_was_there=1 || shortcut_was_there=
-XVFB_PID=
-PATCHER_PID=
 
 cleanup() {
     set +e
     [ -n "$PATCHER_PID" ] && kill "$PATCHER_PID" 2>/dev/null
-    "$SOURCE_DIR/tools/patch_server.sh" stop "$WORK/nginx" >/dev/null 2>&1
+    stop_server
     wine reg delete "$REGISTRY" /f >/dev/null 2>&1
     [ -z "$shortcut_was_there" ] && rm -f "$SHORTCUT"
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
@@ -83,102 +66,21 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-now() { date +%s.%N; }
-elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
-winpath() { winepath -w "$1" 2>/dev/null; }
-median() {
-    printf '%s\n' "$@" | sort -g |
-        awk '{ v[NR] = $1 } END { printf "%.3f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
 best() { printf '%s\n' "$@" | sort -g | head -1; }
 largest() { printf '%s\n' "$@" | sort -g | tail -1; }
 
-start_xvfb() {
-    local n
-    for n in $(seq 91 120); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-        XVFB_PID=$!
-        for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-        export DISPLAY=":$n"
-        return 0
-    done
-    fail "no free X display"
-}
-
-publish_history() {
-    echo "patch run: generating a client history with about $ARCHIVE_MB MB of patch archives"
-    python3 "$SOURCE_DIR/tools/make_sample_history.py" --archive-mb "$ARCHIVE_MB" "$HISTORY" \
-        "$BUILD_DIR/tools/Sorvanta.exe" >/dev/null
-    wine "$BUILD_DIR/tools/svt-publish.exe" --output "$(winpath "$WORK/www")" \
-        --patcher "$(winpath "$BUILD_DIR/app/patcher.exe")" --patcher-version 1 \
-        "$(winpath "$HISTORY")" >"$WORK/publish.log" 2>&1 || {
-        cat "$WORK/publish.log" >&2
-        fail "publishing failed"
-    }
+# The history, published and then signed with the demo's key.
+publish_signed_history() {
+    publish_history
     "$BUILD_DIR/tools/native/svt-sign" --key "$DEMO_KEY" "$WORK/www" >>"$WORK/publish.log" 2>&1 ||
         fail "signing failed"
 }
 
-start_server() {
-    "$SOURCE_DIR/tools/patch_server.sh" start "$WORK/www" "$PORT" "$WORK/nginx" >/dev/null
-    # Make sure that what answers on the port is this server.
-    curl -s -f "http://127.0.0.1:$PORT/svtpatch/sorvanta/Update.ini" | cmp -s - "$SERVED/Update.ini" ||
-        fail "the server on port $PORT does not serve this benchmark's files"
-}
-
-# The oldest build, the newest build and the archives that bring one to the other, in order.
-OLDEST=
-NEWEST=
-ARCHIVES=()
-find_versions() {
-    OLDEST=$(ls "$HISTORY" | sort -n | head -1)
-    NEWEST=$(ls "$HISTORY" | sort -n | tail -1)
-    local path archive version
-    for path in "$SERVED"/SORVANTA?????.zip; do
-        archive=${path##*/}
-        version=$((10#${archive:8:5}))
-        [ "$version" -gt "$OLDEST" ] && [ "$version" -le "$NEWEST" ] && ARCHIVES+=("$archive")
-    done
-    [ ${#ARCHIVES[@]} -gt 0 ] || fail "no patch archives were published"
-}
-
-install_client() {
-    local folder=$1 patcher=${2:-app/patcher.exe}
-    rm -rf "$folder" && mkdir -p "$folder"
-    cp -a "$HISTORY/$OLDEST/." "$folder/"
-    cp "$BUILD_DIR/$patcher" "$folder/patcher.exe"
-}
-
-register_client() {
-    local folder=$1 value
-    wine reg delete "$REGISTRY" /f >/dev/null 2>&1 || true
-    wine reg add "$REGISTRY" /v PATH /t REG_SZ /d "$(winpath "$folder")\\Sorvanta.exe" /f >/dev/null 2>&1
-    for value in VERSION:"$OLDEST" PatcherVersion:1 AUTOSTART:1 CHECKVERSION:"$OLDEST"; do
-        wine reg add "$REGISTRY" /v "${value%%:*}" /t REG_DWORD /d "${value##*:}" /f >/dev/null 2>&1
-    done
-}
-
-registry_version() {
-    local hex
-    hex=$(wine reg query "$REGISTRY" /v VERSION 2>/dev/null | tr -d '\r' | awk '$1 == "VERSION" { print $3 }')
-    [ -n "$hex" ] && printf '%d' "$hex"
-}
-
-# A message box of the patcher waits for an answer that never comes.
-shows_message_box() {
-    local window
-    for window in $(xdotool search --onlyvisible --pid "$PATCHER_PID" 2>/dev/null); do
-        [ "$(xdotool getwindowname "$window" 2>/dev/null)" = Sorvanta ] && return 0
-    done
-    return 1
-}
-
-give_up_on_patcher() {
-    local shot=$BUILD_DIR/bench-patch-run.png
-    import -display "$DISPLAY" -window root "$shot" 2>/dev/null || true
-    kill "$PATCHER_PID" 2>/dev/null || true
-    fail "$1; screenshot: $shot"
+# install_patched_client FOLDER [PATCHER]: the oldest build with PATCHER (below the build
+# folder, app/patcher.exe by default) as patcher.exe.
+install_patched_client() {
+    install_client "$1"
+    cp "$BUILD_DIR/${2:-app/patcher.exe}" "$1/patcher.exe"
 }
 
 # The patcher's run logs, in the prefix's local application data.
@@ -203,26 +105,14 @@ logged_peak_kb() {
 # PEAK_KB to the peak working set it logged.
 # run_patcher TICKET [PATCHER]: PATCHER below the build folder, app/patcher.exe by default.
 run_patcher() {
-    local client=$WORK/client-patcher ticket=$1 t0 t1 code=0 checked_at=0 second log_start
-    local timed_start
-    install_client "$client" "${2:-app/patcher.exe}"
+    local client=$WORK/client-patcher ticket=$1 t0 t1 code=0 log_start timed_start
+    install_patched_client "$client" "${2:-app/patcher.exe}"
     register_client "$client"
     log_start=$(wc -l <"$WORK/nginx/access.log")
     timed_start=$(wc -l <"$WORK/nginx/timed.log")
     t0=$(now)
-    (cd "$client" && exec wine "$client/patcher.exe" "$ticket" >/dev/null 2>&1) &
-    PATCHER_PID=$!
-    while kill -0 "$PATCHER_PID" 2>/dev/null; do
-        sleep 0.02
-        second=$(date +%s)
-        [ $((second - ${t0%.*})) -lt "$PATCHER_TIMEOUT" ] ||
-            give_up_on_patcher "the patcher did not end within $PATCHER_TIMEOUT s"
-        # Looking for windows costs; once a second is enough to notice a message box.
-        if [ "$second" -ne "$checked_at" ]; then
-            checked_at=$second
-            ! shows_message_box || give_up_on_patcher "the patcher shows a message box"
-        fi
-    done
+    TICKET=$ticket start_patcher "$client"
+    wait_for_patcher "$PATCHER_TIMEOUT"
     wait "$PATCHER_PID" || code=$?
     PATCHER_PID=
     [ "$code" -eq 0 ] || fail "the patcher ended with exit code $code"
@@ -282,7 +172,7 @@ compare_results() {
 
 start_xvfb
 wine cmd /c exit >/dev/null 2>&1 </dev/null || true  # Wine's desktop process, on our display
-publish_history
+publish_signed_history
 find_versions
 start_server
 TICKET=$(wine "$BUILD_DIR/tools/svt-ticket.exe" 12 "$TICKET_TEXT" | tr -d '\r')
@@ -356,9 +246,9 @@ run_limited_case() {
     local bytes rate limited_curl=() limited_patcher=() ratios=() round curl_alone patcher
     bytes=$(cd "$SERVED" && du -cb --apparent-size "${ARCHIVES[@]}" | tail -1 | cut -f1)
     rate=$((bytes / LIMITED_SECONDS))
-    "$SOURCE_DIR/tools/patch_server.sh" stop "$WORK/nginx" >/dev/null
+    stop_server
     echo "limit_rate $rate;" >"$WORK/limit_rate.conf"
-    PATCH_SERVER_EXTRA=$WORK/limit_rate.conf start_server
+    start_server "$WORK/limit_rate.conf"
     for round in $(seq "$ROUNDS"); do
         run_natively downloads
         limited_curl+=("$SECONDS_TAKEN")
