@@ -44,7 +44,7 @@ bool FTPClient::SetCurrentFolder(const std::string& folder) {
 }
 
 bool FTPClient::StartTransfer(const std::string& remote, const std::string& localPath, HWND window,
-                              std::shared_ptr<TransferObserver> observer) {
+                              std::shared_ptr<TransferObserver> observer, bool resumable) {
     if (!connected()) return false;
     const auto entry = FTPFileFind(connection_.get()).FindRemoteFile(remote);
     if (!entry) return false;
@@ -60,6 +60,8 @@ bool FTPClient::StartTransfer(const std::string& remote, const std::string& loca
     record->chunkSize = kChunkSize;
     record->createFolders = false;
     record->observer = std::move(observer);
+    record->resumable = resumable;
+    ApplyRetryPolicy(*record);
     return StartWorker(std::move(record));
 }
 

@@ -29,7 +29,8 @@ class FTPClient : public TransferClient {
     // the local path as given (no folders are created) and shows each written byte to the
     // observer, if any. False when the file is not listed or cannot be opened.
     bool StartTransfer(const std::string& remote, const std::string& localPath, HWND window,
-                       std::shared_ptr<TransferObserver> observer = nullptr);
+                       std::shared_ptr<TransferObserver> observer = nullptr,
+                       bool resumable = false);
 
     // Copies the listed file into the local path before returning; the previous file is
     // replaced only when all the listed bytes arrived. Nothing is posted.

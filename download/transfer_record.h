@@ -58,6 +58,11 @@ struct THREADCALLBACK_ARGS {
     // its handles when it goes, and the worker may still be waiting on the server then.
     InetHandle session;
     DWORD stallLimitMs = 0;
+    // Keeps its partial file and a record beside it when it does not complete.
+    bool resumable = false;
+    // Further attempts after a network failure, and the pause before the first of them.
+    int extraAttempts = 0;
+    DWORD firstRetryPauseMs = 0;
     // Why the transfer failed or could not start; noted to the client with its end.
     RequestFailure failure;
 

@@ -101,9 +101,9 @@ std::wstring CurrentFolder() {
 }
 
 void PrintTo(const Notice& notice, std::ostream* os) {
-    static const char* const kNames[] = {"FILE_ERROR", "PROGRESS", "CANCELLED",
-                                         "DONE",       "FAILED",   "NOT_STARTED"};
-    *os << (notice.code < 6 ? kNames[notice.code] : "?") << "(" << notice.value << ")";
+    static const char* const kNames[] = {"FILE_ERROR", "PROGRESS",    "CANCELLED", "DONE",
+                                         "FAILED",     "NOT_STARTED", "RETRY",     "RESUMED"};
+    *os << (notice.code < 8 ? kNames[notice.code] : "?") << "(" << notice.value << ")";
 }
 
 bool IsEnd(const Notice& notice) {
