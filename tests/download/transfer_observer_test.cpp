@@ -13,31 +13,7 @@
 namespace svt {
 namespace {
 
-class RecordingObserver final : public TransferObserver {
-  public:
-    void Restart() override {
-        std::lock_guard guard(lock_);
-        bytes_.clear();
-        ++restarts_;
-    }
-    void Written(const void* data, std::size_t size) override {
-        std::lock_guard guard(lock_);
-        bytes_.append(static_cast<const char*>(data), size);
-    }
-    std::string bytes() {
-        std::lock_guard guard(lock_);
-        return bytes_;
-    }
-    int restarts() {
-        std::lock_guard guard(lock_);
-        return restarts_;
-    }
-
-  private:
-    std::mutex lock_;
-    std::string bytes_;
-    int restarts_ = 0;
-};
+using test::RecordingObserver;
 
 using ObservedTransferTest = test::HttpJobTest;
 
@@ -75,6 +51,7 @@ TEST_F(ObservedTransferTest, ObserverOfAnAttemptAfterABrokenOneHoldsOnlyTheFinal
     const std::string first = test::PatternBytes(3000000, 31);
     const std::string second = test::PatternBytes(3000000, 32);
     test::Serve(Widen(name), first);
+    job_.SetRetryPolicy(0, 0);  // the broken attempt ends its transfer
     const auto observer = std::make_shared<RecordingObserver>();
     ASSERT_TRUE(job_.DownloadObserved("cut/1500000/" + name, "got.bin", observer, false));
     ASSERT_TRUE(window_.WaitForEnds());
