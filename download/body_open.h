@@ -32,6 +32,9 @@ struct BodyOpen {
     std::optional<std::uint32_t> fullSize;
     // The server's ETag, else its Last-Modified; empty when it gave neither (or only a weak tag).
     std::string validator;
+    // The answer itself does not prove that the body starts at the offset (FTP's REST is only
+    // taken on trust): the body must then end exactly at the full size, or it started elsewhere.
+    bool endProvesOffset = false;
 
     explicit operator bool() const { return !failure; }
 };

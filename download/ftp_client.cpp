@@ -73,7 +73,10 @@ BodyOpen OpenFtpBody(THREADCALLBACK_ARGS& record, const FtpSource& source, const
     body.validator = source.validator;
     const bool same = held.size > 0 && held.size < source.size &&
                       held.validator == source.validator && held.fullSize == source.size;
-    if (same && RestartAt(connection.get(), held.size)) body.offset = held.size;
+    if (same && RestartAt(connection.get(), held.size)) {
+        body.offset = held.size;
+        body.endProvesOffset = true;
+    }
     record.remoteFile.reset(FtpOpenFileW(connection.get(), source.name.c_str(), GENERIC_READ,
                                          FTP_TRANSFER_TYPE_BINARY, kRequestContext));
     if (!record.remoteFile) return FailedOpen();

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "download/http_body.h"
@@ -110,12 +111,26 @@ class FileProgress {
     std::uint32_t observed_ = 0;
 };
 
-enum class BodyEnd { kDone, kCancelled, kNetworkFailed, kWriteFailed };
+enum class BodyEnd { kDone, kCancelled, kNetworkFailed, kWriteFailed, kOffsetRefuted };
+
+// A body that was to start at the offset has its full size: it must end here, or the server sent
+// more than the rest of the file (it started from the first byte after all).
+BodyEnd CheckBodyEnds(THREADCALLBACK_ARGS& record, std::vector<char>& buffer) {
+    DWORD read = 0;
+    if (!InternetReadFile(record.remoteFile.get(), buffer.data(), static_cast<DWORD>(buffer.size()),
+                          &read)) {
+        record.failure = RequestFailure::LastError();
+        return BodyEnd::kNetworkFailed;
+    }
+    return read == 0 ? BodyEnd::kDone : BodyEnd::kOffsetRefuted;
+}
 
 BodyEnd CopyBody(THREADCALLBACK_ARGS& record, TransferFile& file, FileProgress& progress,
-                 const std::optional<std::uint32_t>& fullSize, std::vector<char>& buffer) {
+                 const BodyOpen& body, std::vector<char>& buffer) {
+    const std::optional<std::uint32_t>& fullSize = body.fullSize;
     for (;;) {
-        if (fullSize && file.size() >= *fullSize) return BodyEnd::kDone;
+        if (fullSize && file.size() >= *fullSize)
+            return body.endProvesOffset ? CheckBodyEnds(record, buffer) : BodyEnd::kDone;
         if (CancelRequested(record)) return BodyEnd::kCancelled;
         DWORD read = 0;
         // Fails when nothing arrives for the stall limit; what it did read then is dropped.
@@ -131,7 +146,10 @@ BodyEnd CopyBody(THREADCALLBACK_ARGS& record, TransferFile& file, FileProgress& 
             return BodyEnd::kNetworkFailed;
         }
         // A body longer than its stated length: the rest is not the file's.
-        if (fullSize && file.size() + read > *fullSize) read = *fullSize - file.size();
+        if (fullSize && file.size() + read > *fullSize) {
+            if (body.endProvesOffset) return BodyEnd::kOffsetRefuted;
+            read = *fullSize - file.size();
+        }
         if (!file.Write(buffer.data(), read)) {
             record.failure = RequestFailure::LastError();
             return BodyEnd::kWriteFailed;
@@ -156,9 +174,11 @@ bool PauseBeforeAttempt(THREADCALLBACK_ARGS& record, int attempt) {
 FileEnd FetchFile(THREADCALLBACK_ARGS& record, TransferFile& file, const BodyOpener& open,
                   std::vector<char>& buffer, LPARAM& status) {
     FileProgress progress(record, file);
+    bool pause = false;
     for (int attempt = 1;; ++attempt) {
         const bool last = attempt > record.extraAttempts;
-        if (attempt > 1 && !PauseBeforeAttempt(record, attempt)) return FileEnd::kCancelled;
+        if (std::exchange(pause, true) && !PauseBeforeAttempt(record, attempt))
+            return FileEnd::kCancelled;
         if (CancelRequested(record)) return FileEnd::kCancelled;
         const BodyOpen body = open(record, {file.size(), file.validator(), file.fullSize()});
         if (!body) {
@@ -175,7 +195,7 @@ FileEnd FetchFile(THREADCALLBACK_ARGS& record, TransferFile& file, const BodyOpe
             return FileEnd::kFailed;
         }
         file.SetSource(body.fullSize.value_or(0), body.validator);
-        const BodyEnd end = CopyBody(record, file, progress, body.fullSize, buffer);
+        const BodyEnd end = CopyBody(record, file, progress, body, buffer);
         record.remoteFile.reset();
         record.remoteConnection.reset();
         switch (end) {
@@ -185,6 +205,13 @@ FileEnd FetchFile(THREADCALLBACK_ARGS& record, TransferFile& file, const BodyOpe
                 return FileEnd::kCancelled;
             case BodyEnd::kWriteFailed:
                 return FileEnd::kFailed;
+            case BodyEnd::kOffsetRefuted:
+                // What was appended is not the file's: the file is fetched whole, at once, and
+                // without using up an attempt.
+                if (!progress.StartOver()) return FileEnd::kFailed;
+                --attempt;
+                pause = false;
+                break;
             case BodyEnd::kNetworkFailed:
                 // What arrived is kept for the next attempt, or the next run.
                 file.MakeDurable();

@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct ResumeCase {
     const char* label;
     const char* folder;  // below /SORVANTA
-    bool restAccepted;
+    bool restAnswered;   // the server says it restarts at the held size
 };
 
 void PrintTo(const ResumeCase& c, std::ostream* os) { *os << c.label; }
@@ -245,7 +245,7 @@ TEST_P(FtpResumeTest, CancelledTransferIsFinishedByTheNextRun) {
     }
     EXPECT_EQ(window_.notices().back(),
               (Notice{TRANSFER_DONE, static_cast<LPARAM>(content.size())}));
-    EXPECT_EQ(resumed, c.restAccepted ? static_cast<LPARAM>(held) : 0);
+    EXPECT_EQ(resumed, c.restAnswered ? static_cast<LPARAM>(held) : 0);
     EXPECT_EQ(resumed + progress, static_cast<LPARAM>(content.size()));
     EXPECT_TRUE(Local("got.bin") == content) << "the file holds wrong bytes";
     EXPECT_TRUE(observer->bytes() == content);
@@ -254,7 +254,10 @@ TEST_P(FtpResumeTest, CancelledTransferIsFinishedByTheNextRun) {
 
 INSTANTIATE_TEST_SUITE_P(Servers, FtpResumeTest,
                          ::testing::Values(ResumeCase{"RestAccepted", "", true},
-                                           ResumeCase{"RestRefused", "norest/", false}),
+                                           ResumeCase{"RestRefused", "norest/", false},
+                                           // the body is longer than the rest: the file is
+                                           // fetched again from its first byte
+                                           ResumeCase{"RestIgnored", "restignored/", true}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -2,7 +2,8 @@
 """A loopback FTP server for the download tests: the patch server's account and anonymous
 access, both rooted in the served folder (which holds "SORVANTA"). Listings come in byte order
 of the names, so a test knows which entry is last. In a folder whose path holds "/norest", REST
-is refused, as by a server that cannot restart a transfer. Writes its port to --port-file once it
+is refused, as by a server that cannot restart a transfer; in one whose path holds
+"/restignored", REST is taken and forgotten: the next RETR starts at the first byte. Writes its port to --port-file once it
 listens and stops by itself after --lifetime seconds."""
 import argparse
 import os
@@ -29,6 +30,9 @@ class Handler(FTPHandler):
     def ftp_REST(self, line):
         if "/norest" in self.fs.cwd:
             self.respond("502 Command not implemented.")
+            return
+        if "/restignored" in self.fs.cwd:
+            self.respond("350 Restarting at position %s." % line)
             return
         return super().ftp_REST(line)
 
