@@ -25,4 +25,17 @@ std::optional<std::uint32_t> ParseContentRangeTotal(std::string_view text) {
     return value;
 }
 
+std::optional<std::uint32_t> ParseContentRangeStart(std::string_view text) {
+    constexpr std::string_view kUnit = "bytes ";
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    if (text.substr(0, kUnit.size()) != kUnit) return std::nullopt;
+    text.remove_prefix(kUnit.size());
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end == text.data() || end == text.data() + text.size() ||
+        *end != '-')
+        return std::nullopt;
+    return value;
+}
+
 }  // namespace svt

@@ -16,4 +16,8 @@ std::optional<std::uint32_t> ParseContentLength(std::string_view text);
 // none when it is "*" (unknown), missing or beyond 32 bits.
 std::optional<std::uint32_t> ParseContentRangeTotal(std::string_view text);
 
+// The first byte's position of a Content-Range value ("bytes 500-999/1234" gives 500); none for
+// "bytes */1234" or anything that is not a range.
+std::optional<std::uint32_t> ParseContentRangeStart(std::string_view text);
+
 }  // namespace svt

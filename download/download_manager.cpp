@@ -32,6 +32,7 @@ void DownloadManager::SetUpStartState(HWND mainWindow, const ServerAddress& patc
     currentJob = std::make_unique<CFTPDownload>();
     currentJob->Initialize(window, baseAddress);
     currentJob->SetStallLimit(stallLimitMs);
+    currentJob->SetRetryPolicy(extraAttempts, retryPauseMs);
 }
 
 bool DownloadManager::SwitchProtocol() {
@@ -46,6 +47,7 @@ bool DownloadManager::SwitchProtocol() {
     baseAddress = server->HttpUrl(kFilesFolder);
     currentJob->Initialize(window, baseAddress);
     currentJob->SetStallLimit(stallLimitMs);
+    currentJob->SetRetryPolicy(extraAttempts, retryPauseMs);
     return currentJob->Connect();
 }
 
@@ -54,8 +56,9 @@ bool DownloadManager::Download(const std::string& remote, const std::string& loc
 }
 
 bool DownloadManager::DownloadObserved(const std::string& remote, const std::string& local,
-                                       std::shared_ptr<TransferObserver> observer) {
-    return currentJob && currentJob->DownloadObserved(remote, local, std::move(observer));
+                                       std::shared_ptr<TransferObserver> observer, bool resumable) {
+    return currentJob &&
+           currentJob->DownloadObserved(remote, local, std::move(observer), resumable);
 }
 
 std::uint32_t DownloadManager::QueryFileSize(const std::string& remote, const std::string& local,

@@ -29,6 +29,9 @@ class DownloadManager {
     std::string baseAddress;
     // Given to every job the manager creates.
     DWORD stallLimitMs = kDefaultStallLimitMs;
+    // Given to every job the manager creates (see CDownload::SetRetryPolicy).
+    int extraAttempts = kDefaultExtraAttempts;
+    DWORD retryPauseMs = kDefaultFirstRetryPauseMs;
 
     // The window's set-up: base address host + "/svtpatch" and an initialised but
     // unconnected FTP job as the current job.
@@ -44,7 +47,7 @@ class DownloadManager {
     // The current job's operations; false and 0 without a current job.
     bool Download(const std::string& remote, const std::string& local, bool async);
     bool DownloadObserved(const std::string& remote, const std::string& local,
-                          std::shared_ptr<TransferObserver> observer);
+                          std::shared_ptr<TransferObserver> observer, bool resumable);
     std::uint32_t QueryFileSize(const std::string& remote, const std::string& local,
                                 UpdateFileInfo* item);
     // The current job's batch of asynchronous transfers; false without a job or batches.

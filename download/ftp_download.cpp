@@ -40,11 +40,11 @@ bool CFTPDownload::Download(const std::string& remote, const std::string& local,
 }
 
 bool CFTPDownload::DownloadObserved(const std::string& remote, const std::string& local,
-                                    std::shared_ptr<TransferObserver> observer) {
+                                    std::shared_ptr<TransferObserver> observer, bool resumable) {
     if (!client_) return false;
     const RemotePath path = SplitRemotePath(remote);
     EnterRemoteFolder(path.folder);
-    return client_->StartTransfer(path.name, local, window_, std::move(observer));
+    return client_->StartTransfer(path.name, local, window_, std::move(observer), resumable);
 }
 
 std::uint32_t CFTPDownload::QueryFileSize(const std::string& remote, const std::string& local,
@@ -71,6 +71,10 @@ void CFTPDownload::EnterRemoteFolder(const std::string& folder) {
 
 void CFTPDownload::SetStallLimit(DWORD ms) {
     if (client_) client_->SetStallLimit(ms);
+}
+
+void CFTPDownload::SetRetryPolicy(int extraAttempts, DWORD firstPauseMs) {
+    if (client_) client_->SetRetryPolicy(extraAttempts, firstPauseMs);
 }
 
 }  // namespace svt

@@ -10,7 +10,8 @@ constexpr DWORD_PTR kRequestContext = 1;
 
 FtpEntry EntryOf(const WIN32_FIND_DATAW& data) {
     return {Narrow(data.cFileName),
-            (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow};
+            (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow,
+            data.ftLastWriteTime};
 }
 
 }  // namespace

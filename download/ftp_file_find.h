@@ -13,6 +13,7 @@ namespace svt {
 struct FtpEntry {
     std::string name;
     std::uint64_t size = 0;
+    FILETIME lastWrite{};  // as the listing gives it
 };
 
 class FTPFileFind {

@@ -50,17 +50,19 @@ std::unique_ptr<THREADCALLBACK_ARGS> HTTPClient::NewBatchRecord(std::vector<Batc
     record->createFolders = true;
     record->session = OpenInternetSession();
     record->stallLimitMs = stallLimitMs();
+    ApplyRetryPolicy(*record);
     record->batch = std::move(items);
     return record;
 }
 
 bool HTTPClient::StartTransfer(const std::string& url, const std::string& localPath, HWND window,
-                               std::shared_ptr<TransferObserver> observer) {
+                               std::shared_ptr<TransferObserver> observer, bool resumable) {
     if (!connected()) return false;
     // A batch of one: the worker opens the request, so the caller never waits on the server.
     auto record = NewBatchRecord({{url, localPath}}, window);
     if (!record) return false;
     record->observer = std::move(observer);
+    record->resumable = resumable;
     return StartWorker(std::move(record));
 }
 

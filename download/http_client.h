@@ -29,7 +29,8 @@ class HTTPClient : public TransferClient {
     // within the stall limit ends the transfer with TRANSFER_NOT_STARTED (LastFailure tells
     // why). False when nothing was started (not connected).
     bool StartTransfer(const std::string& url, const std::string& localPath, HWND window,
-                       std::shared_ptr<TransferObserver> observer = nullptr);
+                       std::shared_ptr<TransferObserver> observer = nullptr,
+                       bool resumable = false);
     // Starts one worker that fetches the files in order, each reported as a transfer of its own
     // (TRANSFER_NOT_STARTED for one that cannot be requested, which ends the batch). The batch
     // is cancelled by the first file's local path. False when nothing was started.

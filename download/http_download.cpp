@@ -26,8 +26,8 @@ bool CHTTPDownload::Download(const std::string& remote, const std::string& local
 }
 
 bool CHTTPDownload::DownloadObserved(const std::string& remote, const std::string& local,
-                                     std::shared_ptr<TransferObserver> observer) {
-    return client_->StartTransfer(UrlFor(remote), local, window_, std::move(observer));
+                                     std::shared_ptr<TransferObserver> observer, bool resumable) {
+    return client_->StartTransfer(UrlFor(remote), local, window_, std::move(observer), resumable);
 }
 
 std::uint32_t CHTTPDownload::QueryFileSize(const std::string& remote, const std::string&,

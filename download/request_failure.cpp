@@ -42,6 +42,25 @@ std::string SystemError(DWORD error) {
 
 }  // namespace
 
+bool RequestFailure::IsTransient() const {
+    switch (kind) {
+        case Kind::kStatus:
+            return code >= 500 && code <= 599;
+        case Kind::kBodyCut:
+            return true;
+        case Kind::kSystem:
+            if (code >= WSABASEERR && code < WSABASEERR + 2000) return true;  // sockets
+            return code >= INTERNET_ERROR_BASE && code <= INTERNET_ERROR_LAST &&
+                   code != ERROR_INTERNET_INVALID_URL &&
+                   code != ERROR_INTERNET_UNRECOGNIZED_SCHEME &&
+                   code != ERROR_INTERNET_INCORRECT_HANDLE_STATE &&
+                   code != ERROR_INTERNET_EXTENDED_ERROR &&  // an FTP server's refusal
+                   code != ERROR_INTERNET_OPERATION_CANCELLED;
+        default:
+            return false;
+    }
+}
+
 DWORD RequestFailure::Win32Error() const {
     switch (kind) {
         case Kind::kNone:

@@ -29,6 +29,10 @@ struct RequestFailure {
     static RequestFailure Of(Kind kind) { return {kind, 0}; }
 
     explicit operator bool() const { return kind != Kind::kNone; }
+    // A failure of the network or the server that another attempt may not meet: a reset or cut
+    // connection, no answer in time, a refused connection, a 5xx. Not an answer such as 404, nor
+    // a failure of this machine.
+    bool IsTransient() const;
     // The nearest Win32 error, for callers that report by the thread's last error.
     DWORD Win32Error() const;
     // For the run's log: "the server answered HTTP 404", "WinINet error 12029 (cannot connect)",

@@ -18,6 +18,10 @@ namespace svt {
 
 // How long a request may go without receiving a byte before it fails.
 inline constexpr DWORD kDefaultStallLimitMs = 30000;
+// A transfer that a network failure ended is tried again this often, after pauses of 1, 2, 4
+// and 8 seconds: long enough for a dropped link to come back, short enough to keep the player.
+inline constexpr int kDefaultExtraAttempts = 4;
+inline constexpr DWORD kDefaultFirstRetryPauseMs = 1000;
 // How long a cancel waits for the worker to notice; a worker stuck in a read is left to end
 // by itself (its read fails at the stall limit) and posts nothing more.
 inline constexpr DWORD kCancelGraceMs = 200;
@@ -33,6 +37,12 @@ class TransferClient {
 
     bool connected() const { return static_cast<bool>(connection_); }
     HINTERNET session() const { return session_.get(); }
+
+    // Gives the record the client's retry policy.
+    void ApplyRetryPolicy(THREADCALLBACK_ARGS& record) const {
+        record.extraAttempts = extraAttempts_;
+        record.firstRetryPauseMs = firstRetryPauseMs_;
+    }
 
     // Appends the complete record to the active list and starts its worker. When no worker can
     // be started the record is released and the result is false.
@@ -60,6 +70,10 @@ class TransferClient {
 
     DWORD stallLimitMs() const { return stallLimitMs_; }
     void SetStallLimit(DWORD ms) { stallLimitMs_ = ms; }
+    void SetRetryPolicy(int extraAttempts, DWORD firstPauseMs) {
+        extraAttempts_ = extraAttempts;
+        firstRetryPauseMs_ = firstPauseMs;
+    }
 
   protected:
     TransferClient();  // opens the session
@@ -69,6 +83,8 @@ class TransferClient {
 
   private:
     DWORD stallLimitMs_ = kDefaultStallLimitMs;
+    int extraAttempts_ = kDefaultExtraAttempts;
+    DWORD firstRetryPauseMs_ = kDefaultFirstRetryPauseMs;
     mutable std::mutex lock_;
     std::list<std::shared_ptr<THREADCALLBACK_ARGS>> active_;
     RequestFailure lastFailure_;

@@ -13,7 +13,7 @@ inline constexpr WPARAM TRANSFER_FILE_ERROR = 0;
 inline constexpr WPARAM TRANSFER_PROGRESS = 1;
 // lParam 0; the transfer's last message.
 inline constexpr WPARAM TRANSFER_CANCELLED = 2;
-// lParam: the bytes this transfer wrote; the sum of its progress values.
+// lParam: the file's size: TRANSFER_RESUMED's value, if any, plus the sum of its progress values.
 inline constexpr WPARAM TRANSFER_DONE = 3;
 // lParam 0; the transfer ended early (the server stopped short, a read or a write failed).
 inline constexpr WPARAM TRANSFER_FAILED = 4;
@@ -21,5 +21,12 @@ inline constexpr WPARAM TRANSFER_FAILED = 4;
 // requested (the server does not have it, cannot be reached, or sends no headers in time). A
 // batch ends there; the files before it have arrived.
 inline constexpr WPARAM TRANSFER_NOT_STARTED = 5;
+// lParam: the attempt about to be made (2 and up). A network failure ended the last attempt and
+// the worker pauses before the next one; the transfer goes on.
+inline constexpr WPARAM TRANSFER_RETRY = 6;
+// lParam: the bytes of this file kept from an earlier run (or an earlier attempt whose bytes were
+// not posted yet), which are not fetched again. At most once per file, before its first progress.
+// For every file that ends with TRANSFER_DONE, this value plus its progress values make its size.
+inline constexpr WPARAM TRANSFER_RESUMED = 7;
 
 }  // namespace svt

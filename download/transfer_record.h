@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "download/body_open.h"
 #include "download/inet_handle.h"
 #include "download/request_failure.h"
 #include "download/transfer_observer.h"
@@ -34,11 +35,8 @@ struct THREADCALLBACK_ARGS {
     TransferClient* owner = nullptr;  // not to be used once the transfer has ended
     KernelHandle cancelEvent;         // auto-reset, unsignalled at creation
     KernelHandle worker;
-    std::string remote;     // HTTP: the full URL; FTP: the remote file name
-    std::string localPath;  // as the caller gave it; Cancel finds the transfer by it
-    // The bytes after which the worker stops reading. No value: the server gave no length and
-    // the worker reads to the end of the body. A known 0 creates an empty file without reading.
-    std::optional<std::uint32_t> expectedSize;
+    std::string remote;           // HTTP: the full URL; FTP: the remote folder and file name
+    std::string localPath;        // as the caller gave it; Cancel finds the transfer by it
     HWND window = nullptr;        // none: nothing is posted
     InetHandle remoteConnection;  // HTTP: the connection the request runs on
     InetHandle remoteFile;
@@ -58,6 +56,13 @@ struct THREADCALLBACK_ARGS {
     // its handles when it goes, and the worker may still be waiting on the server then.
     InetHandle session;
     DWORD stallLimitMs = 0;
+    // Keeps its partial file and a record beside it when it does not complete.
+    bool resumable = false;
+    // Further attempts after a network failure, and the pause before the first of them.
+    int extraAttempts = 0;
+    DWORD firstRetryPauseMs = 0;
+    // Opens each attempt's body; none: the worker requests the batch's URLs itself.
+    BodyOpener opener;
     // Why the transfer failed or could not start; noted to the client with its end.
     RequestFailure failure;
 

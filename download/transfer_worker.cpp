@@ -2,9 +2,12 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "download/http_body.h"
 #include "download/http_request.h"
+#include "download/transfer_file.h"
 #include "download/transfer_client.h"
 #include "download/transfer_notify.h"
 #include "framework/folder_path.h"
@@ -56,46 +59,173 @@ bool CancelRequested(const THREADCALLBACK_ARGS& record) {
     return WaitForSingleObject(record.cancelEvent.get(), 0) == WAIT_OBJECT_0;
 }
 
-TransferResult CopyBody(THREADCALLBACK_ARGS& record, StagedFile& staged,
-                        std::vector<char>& buffer) {
-    std::uint32_t total = 0;
-    // The stage is always a new file: what an observer saw of another attempt does not count.
-    if (record.observer) record.observer->Restart();
-    if (record.expectedSize == 0u) return {TransferEnd::kDone, 0};
+// A power cut loses at most this many bytes of a resumable file, and a kill not even those (the
+// system still writes them): below 2 MiB with the chunk that crosses it.
+constexpr std::uint32_t kDurableEvery = 1024 * 1024;
+
+enum class FileEnd { kDone, kCancelled, kFailed, kNotStarted, kFileError };
+
+// The notifications of one file across its attempts: the bars see each byte once, never one
+// twice and never one taken back.
+class FileProgress {
+  public:
+    FileProgress(THREADCALLBACK_ARGS& record, TransferFile& file) : record_(record), file_(file) {}
+
+    // The file restarts from its first byte: the observer forgets what it saw.
+    bool StartOver() {
+        if (!file_.Restart()) return false;
+        observed_ = 0;
+        if (record_.observer) record_.observer->Restart();
+        return true;
+    }
+    // The server continues the held bytes: the bars and the observer get what they lack of them.
+    bool Continue(std::vector<char>& buffer) {
+        const std::uint32_t held = file_.size();
+        if (record_.observer && observed_ < held) {
+            // Kept from an earlier run: read back once, from the first byte.
+            record_.observer->Restart();
+            if (!file_.ReadBack(*record_.observer, held, buffer)) return false;
+            observed_ = held;
+        }
+        if (held > posted_) {
+            if (!record_.Post(TRANSFER_RESUMED, static_cast<LPARAM>(held - posted_))) return true;
+            posted_ = held;
+        }
+        return true;
+    }
+    // False once a cancel that did not wait for the worker has ended the transfer.
+    bool Written(const char* data, DWORD size) {
+        if (record_.observer) record_.observer->Written(data, size);
+        observed_ = file_.size();
+        if (file_.size() <= posted_) return true;
+        const LPARAM fresh = static_cast<LPARAM>(file_.size() - posted_);
+        posted_ = file_.size();
+        return record_.Post(TRANSFER_PROGRESS, fresh);
+    }
+    bool anyPosted() const { return posted_ > 0; }
+
+  private:
+    THREADCALLBACK_ARGS& record_;
+    TransferFile& file_;
+    std::uint32_t posted_ = 0;
+    std::uint32_t observed_ = 0;
+};
+
+enum class BodyEnd { kDone, kCancelled, kNetworkFailed, kWriteFailed, kOffsetRefuted };
+
+// A body that was to start at the offset has its full size: it must end here, or the server sent
+// more than the rest of the file (it started from the first byte after all).
+BodyEnd CheckBodyEnds(THREADCALLBACK_ARGS& record, std::vector<char>& buffer) {
+    DWORD read = 0;
+    if (!InternetReadFile(record.remoteFile.get(), buffer.data(), static_cast<DWORD>(buffer.size()),
+                          &read)) {
+        record.failure = RequestFailure::LastError();
+        return BodyEnd::kNetworkFailed;
+    }
+    return read == 0 ? BodyEnd::kDone : BodyEnd::kOffsetRefuted;
+}
+
+BodyEnd CopyBody(THREADCALLBACK_ARGS& record, TransferFile& file, FileProgress& progress,
+                 const BodyOpen& body, std::vector<char>& buffer) {
+    const std::optional<std::uint32_t>& fullSize = body.fullSize;
     for (;;) {
-        if (CancelRequested(record)) return {TransferEnd::kCancelled, total};
+        if (fullSize && file.size() >= *fullSize)
+            return body.endProvesOffset ? CheckBodyEnds(record, buffer) : BodyEnd::kDone;
+        if (CancelRequested(record)) return BodyEnd::kCancelled;
         DWORD read = 0;
         // Fails when nothing arrives for the stall limit; what it did read then is dropped.
         if (!InternetReadFile(record.remoteFile.get(), buffer.data(),
                               static_cast<DWORD>(buffer.size()), &read)) {
             record.failure = RequestFailure::LastError();
-            return {TransferEnd::kFailed, total};
+            return BodyEnd::kNetworkFailed;
         }
         // The end of the body: complete only when no length was promised.
         if (read == 0) {
-            if (!record.expectedSize) return {TransferEnd::kDone, total};
+            if (!fullSize) return BodyEnd::kDone;
             record.failure = RequestFailure::Of(RequestFailure::Kind::kBodyCut);
-            return {TransferEnd::kFailed, total};
+            return BodyEnd::kNetworkFailed;
         }
-        if (!staged.Write(buffer.data(), read)) {
+        // A body longer than its stated length: the rest is not the file's.
+        if (fullSize && file.size() + read > *fullSize) {
+            if (body.endProvesOffset) return BodyEnd::kOffsetRefuted;
+            read = *fullSize - file.size();
+        }
+        if (!file.Write(buffer.data(), read)) {
             record.failure = RequestFailure::LastError();
-            return {TransferEnd::kFailed, total};
+            return BodyEnd::kWriteFailed;
         }
-        if (record.observer) record.observer->Written(buffer.data(), read);
         // Ended for the window by a cancel that did not wait for this read.
-        if (!record.Post(TRANSFER_PROGRESS, static_cast<LPARAM>(read)))
-            return {TransferEnd::kCancelled, total};
-        total += read;
-        if (record.expectedSize && total >= *record.expectedSize)
-            return {TransferEnd::kDone, total};
+        if (!progress.Written(buffer.data(), read)) return BodyEnd::kCancelled;
+        if (file.resumable() && file.size() - file.durableSize() >= kDurableEvery)
+            file.MakeDurable();
     }
 }
 
-// Puts the file in place and releases the record before the last message, unless a cancel
-// ended the transfer first: then the client may be gone and the old file stays.
-void Finish(THREADCALLBACK_ARGS& record, WPARAM code, LPARAM value, StagedFile* staged) {
+// Waits before the next attempt; false when a cancel came meanwhile.
+bool PauseBeforeAttempt(THREADCALLBACK_ARGS& record, int attempt) {
+    if (!record.Post(TRANSFER_RETRY, static_cast<LPARAM>(attempt))) return false;
+    DWORD pause = record.firstRetryPauseMs;
+    for (int i = 2; i < attempt; ++i) pause *= 2;
+    return WaitForSingleObject(record.cancelEvent.get(), pause) != WAIT_OBJECT_0;
+}
+
+// The attempts at one file: each failure of the network is followed by another attempt, which
+// continues the bytes held when the server proves they are the same file's.
+FileEnd FetchFile(THREADCALLBACK_ARGS& record, TransferFile& file, const BodyOpener& open,
+                  std::vector<char>& buffer, LPARAM& status) {
+    FileProgress progress(record, file);
+    bool pause = false;
+    for (int attempt = 1;; ++attempt) {
+        const bool last = attempt > record.extraAttempts;
+        if (std::exchange(pause, true) && !PauseBeforeAttempt(record, attempt))
+            return FileEnd::kCancelled;
+        if (CancelRequested(record)) return FileEnd::kCancelled;
+        const BodyOpen body = open(record, {file.size(), file.validator(), file.fullSize()});
+        if (!body) {
+            record.failure = body.failure;
+            status = static_cast<LPARAM>(body.status);
+            if (!last && body.failure.IsTransient()) continue;
+            return progress.anyPosted() ? FileEnd::kFailed : FileEnd::kNotStarted;
+        }
+        if (!file.Open()) return FileEnd::kFileError;
+        record.SetStage(file.stagePath());
+        const bool continues = body.offset > 0 && body.offset == file.size();
+        if (!(continues ? progress.Continue(buffer) : progress.StartOver())) {
+            record.failure = RequestFailure::LastError();
+            return FileEnd::kFailed;
+        }
+        file.SetSource(body.fullSize.value_or(0), body.validator);
+        const BodyEnd end = CopyBody(record, file, progress, body, buffer);
+        record.remoteFile.reset();
+        record.remoteConnection.reset();
+        switch (end) {
+            case BodyEnd::kDone:
+                return FileEnd::kDone;
+            case BodyEnd::kCancelled:
+                return FileEnd::kCancelled;
+            case BodyEnd::kWriteFailed:
+                return FileEnd::kFailed;
+            case BodyEnd::kOffsetRefuted:
+                // What was appended is not the file's: the file is fetched whole, at once, and
+                // without using up an attempt.
+                if (!progress.StartOver()) return FileEnd::kFailed;
+                --attempt;
+                pause = false;
+                break;
+            case BodyEnd::kNetworkFailed:
+                // What arrived is kept for the next attempt, or the next run.
+                file.MakeDurable();
+                if (last || !record.failure.IsTransient()) return FileEnd::kFailed;
+                break;
+        }
+    }
+}
+
+// Puts the file in place (when given) and releases the record before the last message, unless a
+// cancel ended the transfer first: then the client may be gone and the old file stays.
+void Finish(THREADCALLBACK_ARGS& record, WPARAM code, LPARAM value, TransferFile* file) {
     record.PostEnd(code, value, [&](WPARAM& endCode, LPARAM& endValue) {
-        if (staged && !staged->Commit()) {
+        if (file && !file->Commit()) {
             record.failure = RequestFailure::LastError();
             endCode = TRANSFER_FAILED;
             endValue = 0;
@@ -107,11 +237,11 @@ void Finish(THREADCALLBACK_ARGS& record, WPARAM code, LPARAM value, StagedFile* 
 
 // Ends a batch's file that arrived whole without ending the batch. False when the batch ends
 // here after all (a cancel came first, or the file could not be put in place).
-bool FinishBatchFile(THREADCALLBACK_ARGS& record, std::uint32_t total, StagedFile& staged) {
+bool FinishBatchFile(THREADCALLBACK_ARGS& record, TransferFile& file) {
     bool ends = false;
-    const bool posted = record.PostFileEnd(TRANSFER_DONE, static_cast<LPARAM>(total),
+    const bool posted = record.PostFileEnd(TRANSFER_DONE, static_cast<LPARAM>(file.size()),
                                            [&](WPARAM& code, LPARAM& value) {
-                                               if (staged.Commit()) return false;
+                                               if (file.Commit()) return false;
                                                record.failure = RequestFailure::LastError();
                                                record.owner->NoteFailure(record.failure);
                                                code = TRANSFER_FAILED;
@@ -122,37 +252,45 @@ bool FinishBatchFile(THREADCALLBACK_ARGS& record, std::uint32_t total, StagedFil
     return posted && !ends;
 }
 
-// One file into its local path from the record's open request. True when the record goes on
-// with a further file of its batch; false once its last message is posted.
-bool RunTransfer(THREADCALLBACK_ARGS& record, const std::string& localPath, bool last,
+// One file into its local path. True when the record goes on with a further file of its batch;
+// false once its last message is posted.
+bool RunTransfer(THREADCALLBACK_ARGS& record, const std::string& remote,
+                 const std::string& localPath, bool last, const BodyOpener& open,
                  std::vector<char>& buffer) {
     const std::optional<std::wstring> target = PrepareTarget(record, localPath);
-    std::optional<StagedFile> staged;
-    if (target) staged.emplace(*target, StageFolderFor(*target, record));
-    if (!staged || !staged->ok()) {
-        staged.reset();
+    std::optional<TransferFile> file;
+    if (target)
+        file.emplace(*target, StageFolderFor(*target, record), record.resumable, remote, localPath);
+    LPARAM status = 0;
+    const FileEnd end = file ? FetchFile(record, *file, open, buffer, status) : FileEnd::kFileError;
+    record.remoteFile.reset();
+    record.remoteConnection.reset();
+    if (end == FileEnd::kFileError) {
+        file.reset();
         record.Post(TRANSFER_FILE_ERROR, 0);
         Finish(record, TRANSFER_DONE, 0, nullptr);
         return false;
     }
-    record.SetStage(staged->path());
-    const TransferResult result = CopyBody(record, *staged, buffer);
-    record.remoteFile.reset();
-    record.remoteConnection.reset();
-    // Nothing of an incomplete transfer is left once the window hears of its end.
-    if (result.end != TransferEnd::kDone) staged.reset();
-    if (result.end == TransferEnd::kDone && !last)
-        return FinishBatchFile(record, result.total, *staged);
-    switch (result.end) {
-        case TransferEnd::kCancelled:
+    // Nothing of an incomplete transfer is left once the window hears of its end, except a
+    // resumable file's partial and record, written through.
+    if (end != FileEnd::kDone) file.reset();
+    if (end == FileEnd::kDone && !last) return FinishBatchFile(record, *file);
+    switch (end) {
+        case FileEnd::kCancelled:
             // The record stays in the active list until the client's Close releases it.
             record.PostEnd(TRANSFER_CANCELLED, 0);
             break;
-        case TransferEnd::kFailed:
+        case FileEnd::kFailed:
             Finish(record, TRANSFER_FAILED, 0, nullptr);
             break;
-        case TransferEnd::kDone:
-            Finish(record, TRANSFER_DONE, static_cast<LPARAM>(result.total), &*staged);
+        case FileEnd::kNotStarted:
+            // The server's answer tells the run's log why (0: no answer at all).
+            Finish(record, TRANSFER_NOT_STARTED, status, nullptr);
+            break;
+        case FileEnd::kDone:
+            Finish(record, TRANSFER_DONE, static_cast<LPARAM>(file->size()), &*file);
+            break;
+        case FileEnd::kFileError:
             break;
     }
     return false;
@@ -171,18 +309,12 @@ void RunBatch(THREADCALLBACK_ARGS& record, std::vector<char>& buffer) {
             record.PostEnd(TRANSFER_CANCELLED, 0);
             return;
         }
-        HttpResponse response = SendFreshRequest(record.session.get(), L"GET", item.url,
-                                                 record.stallLimitMs, {}, &connection);
-        if (!response.succeeded()) {
-            record.failure = response ? RequestFailure::Status(response.status) : response.failure;
-            // The server's answer tells the run's log why (0: no answer at all).
-            Finish(record, TRANSFER_NOT_STARTED, static_cast<LPARAM>(response.status), nullptr);
+        const BodyOpener open = [&](THREADCALLBACK_ARGS& opening, const HeldBytes& held) {
+            return OpenHttpBody(opening, item.url, &connection, held);
+        };
+        if (!RunTransfer(record, item.url, item.localPath, i + 1 == record.batch.size(), open,
+                         buffer))
             return;
-        }
-        record.expectedSize = ResponseContentLength(response.request.get());
-        record.remoteConnection = std::move(response.connection);
-        record.remoteFile = std::move(response.request);
-        if (!RunTransfer(record, item.localPath, i + 1 == record.batch.size(), buffer)) return;
     }
 }
 
@@ -194,9 +326,9 @@ DWORD WINAPI TransferWorker(void* parameter) {
         static_cast<std::shared_ptr<THREADCALLBACK_ARGS>*>(parameter));
     THREADCALLBACK_ARGS& record = **share;
     std::vector<char> buffer(record.chunkSize);
-    // A transfer whose request its starter opened (FTP) has no batch.
+    // A transfer whose transport opens its bodies itself (FTP) has no batch.
     if (record.batch.empty())
-        RunTransfer(record, record.localPath, true, buffer);
+        RunTransfer(record, record.remote, record.localPath, true, record.opener, buffer);
     else
         RunBatch(record, buffer);
     return 0;

@@ -75,6 +75,15 @@ bool StagedFile::Write(const void* data, std::size_t size) {
     return size == 0 || (file_ && WriteWhole(file_.get(), data, size));
 }
 
+bool StagedFile::Truncate(std::uint64_t size) {
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(size);
+    return file_ && SetFilePointerEx(file_.get(), at, nullptr, FILE_BEGIN) &&
+           SetEndOfFile(file_.get());
+}
+
+bool StagedFile::Flush() { return file_ && FlushFileBuffers(file_.get()); }
+
 bool StagedFile::Commit(const FILETIME* modified) {
     if (!file_) return false;
     if (modified && !SetFileTime(file_.get(), nullptr, modified, modified)) return false;

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "framework/unique_handle.h"
@@ -36,6 +37,10 @@ class StagedFile {
     // goes when the stage is closed, at the latest when the process ends).
     const std::wstring& path() const { return stage_; }
     bool Write(const void* data, std::size_t size);
+    // Cuts the stage to its first `size` bytes; the next write goes after them.
+    bool Truncate(std::uint64_t size);
+    // Writes what the stage holds through to the disk.
+    bool Flush();
 
     // Gives the file its access and modification time (when `modified` is given), closes it and
     // moves it over the target. A read-only target is made writable and replaced: a patch must be

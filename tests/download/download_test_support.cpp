@@ -5,6 +5,7 @@
 #include <fstream>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "download/transfer_notify.h"
 #include "framework/text.h"
@@ -101,15 +102,51 @@ std::wstring CurrentFolder() {
 }
 
 void PrintTo(const Notice& notice, std::ostream* os) {
-    static const char* const kNames[] = {"FILE_ERROR", "PROGRESS", "CANCELLED",
-                                         "DONE",       "FAILED",   "NOT_STARTED"};
-    *os << (notice.code < 6 ? kNames[notice.code] : "?") << "(" << notice.value << ")";
+    static const char* const kNames[] = {"FILE_ERROR", "PROGRESS",    "CANCELLED", "DONE",
+                                         "FAILED",     "NOT_STARTED", "RETRY",     "RESUMED"};
+    *os << (notice.code < 8 ? kNames[notice.code] : "?") << "(" << notice.value << ")";
 }
 
 bool IsEnd(const Notice& notice) {
     return notice.code == TRANSFER_DONE || notice.code == TRANSFER_CANCELLED ||
            notice.code == TRANSFER_FAILED || notice.code == TRANSFER_NOT_STARTED;
 }
+
+void RecordingObserver::Restart() {
+    std::lock_guard guard(lock_);
+    bytes_.clear();
+    ++restarts_;
+}
+
+void RecordingObserver::Written(const void* data, std::size_t size) {
+    std::lock_guard guard(lock_);
+    bytes_.append(static_cast<const char*>(data), size);
+}
+
+std::string RecordingObserver::bytes() {
+    std::lock_guard guard(lock_);
+    return bytes_;
+}
+
+int RecordingObserver::restarts() {
+    std::lock_guard guard(lock_);
+    return restarts_;
+}
+
+GateObserver::GateObserver()
+    : held_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      open_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
+void GateObserver::Written(const void* data, std::size_t size) {
+    RecordingObserver::Written(data, size);
+    if (!std::exchange(first_, false)) return;
+    SetEvent(held_.get());
+    WaitForSingleObject(open_.get(), 120000);  // the bound only keeps a broken test from hanging
+}
+
+bool GateObserver::WaitUntilHeld() { return WaitForSingleObject(held_.get(), 120000) == 0; }
+
+void GateObserver::Open() { SetEvent(open_.get()); }
 
 NotifyWindow::NotifyWindow() {
     WNDCLASSW windowClass{};

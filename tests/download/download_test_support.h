@@ -6,9 +6,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "download/transfer_observer.h"
+#include "framework/unique_handle.h"
 
 namespace svt::test {
 
@@ -74,5 +78,37 @@ class NotifyWindow {
 };
 
 bool IsEnd(const Notice& notice);
+
+// --- Observers ------------------------------------------------------------------------------
+
+// Keeps what the transfer shows it, as the final file's bytes.
+class RecordingObserver : public TransferObserver {
+  public:
+    void Restart() override;
+    void Written(const void* data, std::size_t size) override;
+    std::string bytes();
+    int restarts();
+
+  private:
+    std::mutex lock_;
+    std::string bytes_;
+    int restarts_ = 0;
+};
+
+// Holds the transfer's worker in its first Written call until Open: the bytes written so far are
+// then exactly the first read's, whatever the speed of the link.
+class GateObserver : public RecordingObserver {
+  public:
+    GateObserver();
+    void Written(const void* data, std::size_t size) override;
+    // Waits until the worker is held; false when the bound is reached.
+    bool WaitUntilHeld();
+    void Open();
+
+  private:
+    KernelHandle held_;
+    KernelHandle open_;
+    bool first_ = true;
+};
 
 }  // namespace svt::test

@@ -5,9 +5,11 @@
 #include <numeric>
 
 #include "download/ftp_download.h"
+#include "download/resume_files.h"
 #include "download/transfer_notify.h"
 #include "framework/text.h"
 #include "tests/download/download_test_support.h"
+#include "tests/download/http_job_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace svt {
@@ -187,6 +189,76 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"OnlyCaseDiffers", "cases/beta.zip", 0, "beta.zip", "cases"},
                       SizeCase{"Missing", "missing.zip", 0, "missing.zip", ""}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// --- Resuming ------------------------------------------------------------------------------------
+
+struct ResumeCase {
+    const char* label;
+    const char* folder;  // below /SORVANTA
+    bool restAnswered;   // the server says it restarts at the held size
+};
+
+void PrintTo(const ResumeCase& c, std::ostream* os) { *os << c.label; }
+
+class FtpResumeTest : public FtpJobTest, public ::testing::WithParamInterface<ResumeCase> {};
+
+// A cancel while the worker is held in its first write leaves exactly that read's bytes; the
+// next run asks for the rest with REST, or starts over where the server refuses it.
+TEST_P(FtpResumeTest, CancelledTransferIsFinishedByTheNextRun) {
+    const ResumeCase& c = GetParam();
+    const std::string remote = std::string(c.folder) + test::CaseName(".bin");
+    const std::string content = test::PatternBytes(5 * FTPClient::kChunkSize + 77, 71);
+    std::wstring served = Widen(remote);
+    std::replace(served.begin(), served.end(), L'/', L'\\');
+    test::Serve(L"SORVANTA\\" + served, content);
+
+    const auto gate = std::make_shared<test::GateObserver>();
+    ASSERT_TRUE(job_.DownloadObserved(remote, "got.bin", gate, true));
+    ASSERT_TRUE(gate->WaitUntilHeld());
+    job_.Cancel("got.bin");
+    gate->Open();
+    ASSERT_TRUE(window_.WaitForEnds());
+    job_.client()->Close();
+    const std::size_t held = gate->bytes().size();
+    const ResumePaths paths = ResumePathsFor(work_.path(), work_ / L"got.bin");
+    const std::size_t root = work_.path().size() + 1;
+    // The worker writes its record last, once it has let go of the partial.
+    ASSERT_TRUE(test::WaitForFolderEntries(
+        work_.path(), {paths.partial.substr(root), paths.record.substr(root)}));
+    const std::optional<ResumeRecord> record = ReadResumeRecord(paths.record);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->durableBytes, held);
+
+    CFTPDownload next;
+    next.Initialize(window_.hwnd(), test::FtpTestHost());
+    ASSERT_TRUE(next.Connect());
+    window_.Clear();
+    const auto observer = std::make_shared<test::RecordingObserver>();
+    ASSERT_TRUE(next.DownloadObserved(remote, "got.bin", observer, true));
+    ASSERT_TRUE(window_.WaitForEnds());
+    window_.Pump();
+    LPARAM resumed = 0;
+    LPARAM progress = 0;
+    for (const Notice& notice : window_.notices()) {
+        if (notice.code == TRANSFER_RESUMED) resumed += notice.value;
+        if (notice.code == TRANSFER_PROGRESS) progress += notice.value;
+    }
+    EXPECT_EQ(window_.notices().back(),
+              (Notice{TRANSFER_DONE, static_cast<LPARAM>(content.size())}));
+    EXPECT_EQ(resumed, c.restAnswered ? static_cast<LPARAM>(held) : 0);
+    EXPECT_EQ(resumed + progress, static_cast<LPARAM>(content.size()));
+    EXPECT_TRUE(Local("got.bin") == content) << "the file holds wrong bytes";
+    EXPECT_TRUE(observer->bytes() == content);
+    EXPECT_EQ(test::FolderEntries(work_.path()), std::vector<std::wstring>{L"got.bin"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, FtpResumeTest,
+                         ::testing::Values(ResumeCase{"RestAccepted", "", true},
+                                           ResumeCase{"RestRefused", "norest/", false},
+                                           // the body is longer than the rest: the file is
+                                           // fetched again from its first byte
+                                           ResumeCase{"RestIgnored", "restignored/", true}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace svt

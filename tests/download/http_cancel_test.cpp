@@ -57,7 +57,12 @@ TEST_F(HttpCancelTest, CancelBeforeTheFirstReadKeepsThePreviousFileAndPostsOnlyC
     ASSERT_TRUE(response);
     record->remoteConnection = std::move(response.connection);
     record->remoteFile = std::move(response.request);
-    record->expectedSize = 500000;
+    // The body is open already; the worker's request is this one.
+    record->opener = [](THREADCALLBACK_ARGS&, const HeldBytes&) {
+        BodyOpen body;
+        body.fullSize = 500000;
+        return body;
+    };
     record->chunkSize = HTTPClient::kChunkSize;
     record->createFolders = true;
     SetEvent(record->cancelEvent.get());

@@ -156,6 +156,7 @@ struct StartFailureCase {
     std::string remote;
     std::string cause;  // as the log gives it
     LPARAM status;      // the server's, 0 when it gave none
+    bool retried;       // a failure of the network or the server, tried again
 };
 
 void PrintTo(const StartFailureCase& c, std::ostream* os) { *os << c.server << c.remote; }
@@ -167,13 +168,20 @@ TEST_P(StartFailureTest, IsAFailureNeverAFile) {
     const StartFailureCase& c = GetParam();
     CHTTPDownload job;
     job.Initialize(window_.hwnd(), c.server.empty() ? test::HttpTestBase() : c.server);
+    job.SetRetryPolicy(kDefaultExtraAttempts, test::kTestRetryPauseMs);
     ASSERT_TRUE(job.Connect());
 
-    // The worker makes the request and tells that it got no file, and why.
+    // The worker makes the request and tells that it got no file, and why; a failure that
+    // another attempt may not meet is tried again first.
     ASSERT_TRUE(job.Download(c.remote, "x.bin", true));
     ASSERT_TRUE(window_.WaitForEnds());
     window_.Pump();
-    EXPECT_EQ(window_.notices(), (std::vector<test::Notice>{{TRANSFER_NOT_STARTED, c.status}}));
+    std::vector<test::Notice> expected;
+    if (c.retried)
+        for (LPARAM attempt = 2; attempt <= 1 + kDefaultExtraAttempts; ++attempt)
+            expected.push_back({TRANSFER_RETRY, attempt});
+    expected.push_back({TRANSFER_NOT_STARTED, c.status});
+    EXPECT_EQ(window_.notices(), expected);
     EXPECT_EQ(job.LastFailure().Describe(), c.cause);
     EXPECT_EQ(job.client().ActiveTransferCount(), 0u);
     EXPECT_FALSE(test::FileExists(work_ / L"x.bin"));
@@ -190,23 +198,23 @@ TEST_P(StartFailureTest, IsAFailureNeverAFile) {
     EXPECT_EQ(test::FolderEntries(work_.path()), std::vector<std::wstring>{L"x.bin"});
 
     window_.Pump();
-    EXPECT_EQ(window_.notices().size(), 1u);
+    EXPECT_EQ(window_.notices().size(), expected.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Responses, StartFailureTest,
-                         ::testing::Values(StartFailureCase{"NotFound", "", "no-such-file.bin",
-                                                            "the server answered HTTP 404", 404},
-                                           StartFailureCase{"Forbidden", "", "status/403/x.bin",
-                                                            "the server answered HTTP 403", 403},
-                                           StartFailureCase{"ServerError", "", "status/500/x.bin",
-                                                            "the server answered HTTP 500", 500},
-                                           StartFailureCase{"Unavailable", "", "status/503/x.bin",
-                                                            "the server answered HTTP 503", 503},
-                                           // nothing listens on port 1
-                                           StartFailureCase{
-                                               "Refused", "http://127.0.0.1:1/", "x.bin",
-                                               "WinINet error 12029 (cannot connect)", 0}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Responses, StartFailureTest,
+    ::testing::Values(StartFailureCase{"NotFound", "", "no-such-file.bin",
+                                       "the server answered HTTP 404", 404, false},
+                      StartFailureCase{"Forbidden", "", "status/403/x.bin",
+                                       "the server answered HTTP 403", 403, false},
+                      StartFailureCase{"ServerError", "", "status/500/x.bin",
+                                       "the server answered HTTP 500", 500, true},
+                      StartFailureCase{"Unavailable", "", "status/503/x.bin",
+                                       "the server answered HTTP 503", 503, true},
+                      // nothing listens on port 1
+                      StartFailureCase{"Refused", "http://127.0.0.1:1/", "x.bin",
+                                       "WinINet error 12029 (cannot connect)", 0, true}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // --- Synchronous downloads --------------------------------------------------------------------
 

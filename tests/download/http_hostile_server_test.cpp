@@ -204,7 +204,13 @@ TEST_F(StallTest, NoHeadersFailsEveryOperation) {
     ASSERT_TRUE(job_.Download("mute/" + name, "target.bin", true));
     ASSERT_TRUE(window_.WaitForEnds(1, kEndBound));
     window_.Pump();
-    EXPECT_EQ(window_.notices(), (std::vector<Notice>{{TRANSFER_NOT_STARTED, 0}}));
+    // Each attempt gives up at the stall limit; the last one ends the transfer.
+    const std::vector<Notice> expected{{TRANSFER_RETRY, 2},
+                                       {TRANSFER_RETRY, 3},
+                                       {TRANSFER_RETRY, 4},
+                                       {TRANSFER_RETRY, 5},
+                                       {TRANSFER_NOT_STARTED, 0}};
+    EXPECT_EQ(window_.notices(), expected);
     EXPECT_TRUE(GaveUpWaiting(job_.LastFailure())) << job_.LastFailure().Describe();
     EXPECT_FALSE(job_.Download("mute/" + name, "target.bin", false));
     EXPECT_EQ(job_.QueryFileSize("mute/" + name, "target.bin", &item), 0u);
@@ -214,7 +220,7 @@ TEST_F(StallTest, NoHeadersFailsEveryOperation) {
     EXPECT_EQ(Local(L"target.bin"), "previous");
     EXPECT_EQ(test::FolderEntries(work_.path()), std::vector<std::wstring>{L"target.bin"});
     window_.Pump();
-    EXPECT_EQ(window_.notices().size(), 1u);
+    EXPECT_EQ(window_.notices(), expected);
 }
 
 // A server that takes the request and holds back its headers: the caller's thread never waits

@@ -16,12 +16,16 @@
 
 namespace svt::test {
 
+// Retries keep their number, with pauses short enough for a test.
+inline constexpr DWORD kTestRetryPauseMs = 10;
+
 class HttpJobTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_NE(HttpTestPort(), 0) << "the HTTP test server is not running";
         ASSERT_TRUE(SetCurrentDirectoryW(work_.path().c_str()));
         job_.Initialize(window_.hwnd(), HttpTestBase());
+        job_.SetRetryPolicy(kDefaultExtraAttempts, kTestRetryPauseMs);
         ASSERT_TRUE(job_.Connect());
     }
     // The temporary folder cannot be removed while it is the current directory.
@@ -37,13 +41,25 @@ class HttpJobTest : public ::testing::Test {
     CHTTPDownload job_;
 };
 
-// Progress messages of at most one chunk each, then exactly one end message; the values of
-// the progress messages add up to the value of TRANSFER_DONE. Returns that sum.
+// Progress messages of at most one chunk each (after the resumed bytes, if any, and between
+// retries numbered 2, 3, ...), then exactly one end message; the resumed bytes and the progress
+// values add up to the value of TRANSFER_DONE. Returns that sum.
 inline LPARAM ExpectWellFormed(const std::vector<Notice>& notices, std::size_t chunkSize) {
     LPARAM sum = 0;
+    LPARAM nextAttempt = 2;
     EXPECT_FALSE(notices.empty());
     if (notices.empty()) return 0;
     for (std::size_t i = 0; i + 1 < notices.size(); ++i) {
+        if (notices[i].code == TRANSFER_RETRY) {
+            EXPECT_EQ(notices[i].value, nextAttempt++) << "message " << i;
+            continue;
+        }
+        if (notices[i].code == TRANSFER_RESUMED) {
+            EXPECT_EQ(sum, 0) << "resumed bytes after progress, message " << i;
+            EXPECT_GT(notices[i].value, 0);
+            sum += notices[i].value;
+            continue;
+        }
         EXPECT_EQ(notices[i].code, TRANSFER_PROGRESS) << "message " << i;
         EXPECT_GT(notices[i].value, 0);
         EXPECT_LE(notices[i].value, static_cast<LPARAM>(chunkSize));

@@ -13,31 +13,7 @@
 namespace svt {
 namespace {
 
-class RecordingObserver final : public TransferObserver {
-  public:
-    void Restart() override {
-        std::lock_guard guard(lock_);
-        bytes_.clear();
-        ++restarts_;
-    }
-    void Written(const void* data, std::size_t size) override {
-        std::lock_guard guard(lock_);
-        bytes_.append(static_cast<const char*>(data), size);
-    }
-    std::string bytes() {
-        std::lock_guard guard(lock_);
-        return bytes_;
-    }
-    int restarts() {
-        std::lock_guard guard(lock_);
-        return restarts_;
-    }
-
-  private:
-    std::mutex lock_;
-    std::string bytes_;
-    int restarts_ = 0;
-};
+using test::RecordingObserver;
 
 using ObservedTransferTest = test::HttpJobTest;
 
@@ -59,7 +35,7 @@ TEST_F(ObservedTransferTest, ObserverSeesExactlyTheFilesBytesWhateverTheBodysFor
         test::Serve(Widen(name), content);
         const auto observer = std::make_shared<RecordingObserver>();
         window_.Clear();
-        ASSERT_TRUE(job_.DownloadObserved(c.prefix + name, "got.bin", observer)) << c.label;
+        ASSERT_TRUE(job_.DownloadObserved(c.prefix + name, "got.bin", observer, false)) << c.label;
         ASSERT_TRUE(window_.WaitForEnds()) << c.label;
         ASSERT_EQ(window_.notices().back().code, TRANSFER_DONE) << c.label;
         EXPECT_TRUE(Local(L"got.bin") == content) << c.label;
@@ -75,8 +51,9 @@ TEST_F(ObservedTransferTest, ObserverOfAnAttemptAfterABrokenOneHoldsOnlyTheFinal
     const std::string first = test::PatternBytes(3000000, 31);
     const std::string second = test::PatternBytes(3000000, 32);
     test::Serve(Widen(name), first);
+    job_.SetRetryPolicy(0, 0);  // the broken attempt ends its transfer
     const auto observer = std::make_shared<RecordingObserver>();
-    ASSERT_TRUE(job_.DownloadObserved("cut/1500000/" + name, "got.bin", observer));
+    ASSERT_TRUE(job_.DownloadObserved("cut/1500000/" + name, "got.bin", observer, false));
     ASSERT_TRUE(window_.WaitForEnds());
     ASSERT_EQ(window_.notices().back().code, TRANSFER_FAILED);
     EXPECT_FALSE(test::FileExists(work_ / L"got.bin"));
@@ -84,7 +61,7 @@ TEST_F(ObservedTransferTest, ObserverOfAnAttemptAfterABrokenOneHoldsOnlyTheFinal
 
     test::Serve(Widen(name), second);
     window_.Clear();
-    ASSERT_TRUE(job_.DownloadObserved(name, "got.bin", observer));
+    ASSERT_TRUE(job_.DownloadObserved(name, "got.bin", observer, false));
     ASSERT_TRUE(window_.WaitForEnds());
     ASSERT_EQ(window_.notices().back().code, TRANSFER_DONE);
     EXPECT_TRUE(Local(L"got.bin") == second);
@@ -105,7 +82,7 @@ TEST(ObservedFtpTransferTest, ObserverSeesExactlyTheFilesBytes) {
     const std::string content = test::PatternBytes(5 * FTPClient::kChunkSize + 77, 41);
     test::Serve(L"SORVANTA\\" + Widen(name), content);
     const auto observer = std::make_shared<RecordingObserver>();
-    ASSERT_TRUE(job.DownloadObserved(name, "got.bin", observer));
+    ASSERT_TRUE(job.DownloadObserved(name, "got.bin", observer, false));
     ASSERT_TRUE(window.WaitForEnds());
     EXPECT_EQ(window.notices().back().code, TRANSFER_DONE);
     EXPECT_TRUE(test::ReadFileBytes(work / L"got.bin") == content);

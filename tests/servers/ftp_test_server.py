@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """A loopback FTP server for the download tests: the patch server's account and anonymous
 access, both rooted in the served folder (which holds "SORVANTA"). Listings come in byte order
-of the names, so a test knows which entry is last. Writes its port to --port-file once it
+of the names, so a test knows which entry is last. In a folder whose path holds "/norest", REST
+is refused, as by a server that cannot restart a transfer; in one whose path holds
+"/restignored", REST is taken and forgotten: the next RETR starts at the first byte. Writes its port to --port-file once it
 listens and stops by itself after --lifetime seconds."""
 import argparse
 import os
@@ -24,6 +26,17 @@ class SortedFS(AbstractedFS):
         return sorted(super().listdirinfo(path))
 
 
+class Handler(FTPHandler):
+    def ftp_REST(self, line):
+        if "/norest" in self.fs.cwd:
+            self.respond("502 Command not implemented.")
+            return
+        if "/restignored" in self.fs.cwd:
+            self.respond("350 Restarting at position %s." % line)
+            return
+        return super().ftp_REST(line)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True)
@@ -34,7 +47,7 @@ def main():
     authorizer = DummyAuthorizer()
     authorizer.add_user(USER, PASSWORD, args.root, perm="elr")
     authorizer.add_anonymous(args.root, perm="elr")
-    handler = FTPHandler
+    handler = Handler
     handler.authorizer = authorizer
     handler.abstracted_fs = SortedFS
     handler.banner = "test server ready"

@@ -8,6 +8,7 @@ Paths (after percent-decoding as UTF-8):
   /nolength/<file>             no Content-Length; the body ends when the connection closes
   /chunked/<file>              chunked transfer encoding, no Content-Length
   /slow/<key>/<file>           the body in 64 KiB pieces 25 ms apart until /release/<key>
+                               (as a plain file otherwise: ranges and validators)
   /release/<key>               lets a slow body go at full speed, and a held one go
   /hold/<key>/<bytes>/<file>   a file of at most <bytes> as usual; a larger one announces its length
                                and holds its body until /release/<key> (then sends it whole) or
@@ -30,12 +31,28 @@ Paths (after percent-decoding as UTF-8):
   /counted/<key>/<path>        counts the request (GET or HEAD) under <key>; goes on with <path>
   /headrefused/<path>          HEAD is answered 405; GET goes on with <path>
   /headnolength/<path>         HEAD is answered 200 without Content-Length; GET goes on
-  /norange/<path>              a Range header is ignored (plain files honour "bytes=A-B")
+  /norange/<path>              a Range header is ignored (plain files honour "bytes=A-B" and
+                               "bytes=A-", and If-Range with their ETag or Last-Modified)
+  /novalidator/<path>          plain files come without ETag and Last-Modified
+  /lastmodified/<path>         plain files come with Last-Modified only
+  /once/<key>/<bytes>/<path>   the first request of <key> gets only the first <bytes> of its
+                               body, then the connection closes; later ones go on with <path>
+  /cutall/<bytes>/<path>       every request gets only the first <bytes> of its body
+  /changed/<key>/<path>        the first request of <key> gets <path>, later ones <path>.v2
+  /metered/<key>/<path>        counts the body bytes sent for <path> under <key>, and notes each
+                               request's answer: its status and the Range it was asked for
+  /sent/<key>                  those bytes, as the body
+  /answers/<key>               those notes, one line each ("206 bytes=1000-", "200 -")
+  /badrange/<path>             a range is answered 206 with one byte from one byte further on
+  /badtotal/<path>             a range is answered 206 with its first byte and a full length one
+                               larger than the file's
+  /refuserange/<path>          a range is answered 416
 
 The server writes its port to --port-file once it listens and stops by itself after
 --lifetime seconds.
 """
 import argparse
+import email.utils
 import http.server
 import os
 import posixpath
@@ -57,6 +74,9 @@ released_lock = threading.Lock()
 hits = {}
 holding = {}
 hits_lock = threading.Lock()
+sent = {}
+answers = {}
+seen = {}
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -83,6 +103,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def handle_request(self, send_body):
         path = urllib.parse.unquote(urllib.parse.urlsplit(self.path).path, errors="strict")
         self.honour_range = True
+        self.validators = "both"
+        self.cut_after = None
+        self.meter_key = None
+        self.range_fault = None
+        self.pace_key = None
         try:
             self.route(path.lstrip("/").split("/"), send_body)
         except (BrokenPipeError, ConnectionResetError):
@@ -113,6 +138,34 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if mode == "norange":
             self.honour_range = False
             return self.route(parts[1:], send_body)
+        if mode in ("novalidator", "lastmodified"):
+            self.validators = "none" if mode == "novalidator" else "lastmodified"
+            return self.route(parts[1:], send_body)
+        if mode in ("badrange", "badtotal", "refuserange"):
+            self.range_fault = mode
+            return self.route(parts[1:], send_body)
+        if mode == "once" and len(parts) >= 4:
+            if self.first_request_of("once/" + parts[1]):
+                self.cut_after = int(parts[2])
+            return self.route(parts[3:], send_body)
+        if mode == "cutall" and len(parts) >= 3:
+            self.cut_after = int(parts[1])
+            return self.route(parts[2:], send_body)
+        if mode == "changed" and len(parts) >= 3:
+            if not self.first_request_of("changed/" + parts[1]):
+                parts = parts[:-1] + [parts[-1] + ".v2"]
+            return self.route(parts[2:], send_body)
+        if mode == "metered" and len(parts) >= 3:
+            self.meter_key = parts[1]
+            return self.route(parts[2:], send_body)
+        if mode == "answers" and len(parts) == 2:
+            with hits_lock:
+                lines = "".join(line + "\n" for line in answers.get(parts[1], []))
+            return self.send_bytes(200, lines.encode(), send_body)
+        if mode == "sent" and len(parts) == 2:
+            with hits_lock:
+                count = sent.get(parts[1], 0)
+            return self.send_bytes(200, str(count).encode(), send_body)
         if mode == "release" and len(parts) == 2:
             with released_lock:
                 released.add(parts[1])
@@ -168,6 +221,49 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.send_redirect(self.path, send_body)
         return self.send_file(self.local_file(parts), send_body)
 
+    def first_request_of(self, key):
+        with hits_lock:
+            seen[key] = seen.get(key, 0) + 1
+            return seen[key] == 1
+
+    def send_response(self, code, message=None):
+        if getattr(self, "meter_key", None) is not None:
+            with hits_lock:
+                answers.setdefault(self.meter_key, []).append(
+                    "%d %s" % (code, self.headers.get("Range", "-")))
+        super().send_response(code, message)
+
+    def write_body(self, data):
+        self.wfile.write(data)
+        if self.meter_key is not None:
+            with hits_lock:
+                sent[self.meter_key] = sent.get(self.meter_key, 0) + len(data)
+
+    def send_validators(self, full):
+        stat = os.stat(full)
+        if self.validators == "both":
+            self.send_header("ETag", self.etag_of(stat))
+        if self.validators != "none":
+            self.send_header("Last-Modified", self.last_modified_of(stat))
+
+    @staticmethod
+    def etag_of(stat):
+        return '"%x-%x"' % (stat.st_size, stat.st_mtime_ns)
+
+    @staticmethod
+    def last_modified_of(stat):
+        return email.utils.formatdate(stat.st_mtime, usegmt=True)
+
+    def if_range_holds(self, full):
+        """Whether If-Range, when given, still names the file (its ETag or Last-Modified)."""
+        condition = self.headers.get("If-Range")
+        if condition is None:
+            return True
+        stat = os.stat(full)
+        if condition.startswith('"') or condition.startswith("W/"):
+            return self.validators == "both" and condition == self.etag_of(stat)
+        return self.validators != "none" and condition == self.last_modified_of(stat)
+
     def local_file(self, parts):
         relative = posixpath.normpath("/".join(parts)).lstrip("/")
         full = os.path.realpath(os.path.join(self.root, relative))
@@ -192,7 +288,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if full is None:
             return self.send_missing(send_body)
         size = os.path.getsize(full)
-        wanted = self.wanted_range(size)
+        wanted = self.wanted_range(size) if self.if_range_holds(full) else None
+        if wanted and self.range_fault == "refuserange":
+            wanted = "unsatisfiable"
         if wanted == "unsatisfiable":
             self.send_response(416)
             self.send_header("Content-Range", "bytes */%d" % size)
@@ -200,22 +298,42 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.end_headers()
             return
         first, last = wanted or (0, size - 1)
+        total = size
+        if wanted and self.range_fault == "badrange":
+            first, last = first + 1, first + 1
+        if wanted and self.range_fault == "badtotal":
+            last, total = first, size + 1
         self.send_response(206 if wanted else 200)
         self.send_header("Content-Type", "application/octet-stream")
+        self.send_validators(full)
         if wanted:
-            self.send_header("Content-Range", "bytes %d-%d/%d" % (first, last, size))
+            self.send_header("Content-Range", "bytes %d-%d/%d" % (first, last, total))
         self.send_header("Content-Length", str(last - first + 1))
+        if self.cut_after is not None:
+            self.send_header("Connection", "close")
         self.end_headers()
         if send_body:
-            with open(full, "rb") as f:
-                f.seek(first)
-                left = last - first + 1
-                while left > 0:
-                    piece = f.read(min(left, 1024 * 1024))
-                    if not piece:
-                        break
-                    self.wfile.write(piece)
-                    left -= len(piece)
+            self.send_file_bytes(full, first, last - first + 1)
+
+    def send_file_bytes(self, full, first, count):
+        if self.cut_after is not None:
+            count = min(count, self.cut_after)
+            self.close_connection = True
+        with open(full, "rb") as f:
+            f.seek(first)
+            left = count
+            while left > 0:
+                with released_lock:
+                    paced = self.pace_key is not None and self.pace_key not in released
+                piece = f.read(min(left, SLOW_PIECE if paced else 1024 * 1024))
+                if not piece:
+                    break
+                self.write_body(piece)
+                left -= len(piece)
+                if paced:
+                    self.wfile.flush()
+                    time.sleep(SLOW_PAUSE)
+        self.wfile.flush()
 
     def wanted_range(self, size):
         """(first, last) of a single "bytes=A-B" or "bytes=A-" range, "unsatisfiable", or None."""
@@ -274,24 +392,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(b"0\r\n\r\n")
 
     def send_slow(self, key, full, send_body):
-        if full is None:
-            return self.send_missing(send_body)
-        self.send_response(200)
-        self.send_header("Content-Length", str(os.path.getsize(full)))
-        self.end_headers()
-        if not send_body:
-            return
-        with open(full, "rb") as f:
-            while True:
-                with released_lock:
-                    fast = key in released
-                piece = f.read(1024 * 1024 if fast else SLOW_PIECE)
-                if not piece:
-                    break
-                self.wfile.write(piece)
-                self.wfile.flush()
-                if not fast:
-                    time.sleep(SLOW_PAUSE)
+        self.pace_key = key
+        return self.send_file(full, send_body)
 
     def send_held(self, key, limit, full, send_body):
         if full is None or os.path.getsize(full) <= limit:
