@@ -52,7 +52,7 @@ std::optional<double> FetchAll(svt::DownloadManager& manager, const std::vector<
         auto digest = std::make_shared<svt::TransferDigest>();
         if (way == Way::kOnTheWorker) observer = worker;
         if (way == Way::kHashingThread) observer = digest;
-        if (!manager.DownloadObserved(name, name, observer) ||
+        if (!manager.DownloadObserved(name, name, observer, false) ||
             svt::bench::AwaitTransferEnd() != svt::TRANSFER_DONE)
             return std::nullopt;
         if (way == Way::kOnTheWorker && !worker->Finish()) return std::nullopt;

@@ -35,9 +35,10 @@ class CDownload {
     // a transport whose worker makes the request reports a failed one as TRANSFER_NOT_STARTED.
     virtual bool Download(const std::string& remote, const std::string& local, bool async) = 0;
     // Asynchronous, and every byte written to the local file is shown to the observer as well,
-    // when there is one (on the transfer's thread). True when the transfer started.
+    // when there is one (on the transfer's thread). `resumable`: the partial bytes and a record
+    // of them are kept across runs. True when the transfer started.
     virtual bool DownloadObserved(const std::string& remote, const std::string& local,
-                                  std::shared_ptr<TransferObserver> observer) = 0;
+                                  std::shared_ptr<TransferObserver> observer, bool resumable) = 0;
     // The remote file's size, 0 when unknown; also stored into the item.
     virtual std::uint32_t QueryFileSize(const std::string& remote, const std::string& local,
                                         UpdateFileInfo* item) = 0;
@@ -73,6 +74,9 @@ class CDownload {
     }
     // How long a request may go without receiving a byte.
     virtual void SetStallLimit(DWORD ms) = 0;
+    // How often a transfer that failed for a network reason is tried again, and the first pause
+    // (doubled before each further attempt).
+    virtual void SetRetryPolicy(int extraAttempts, DWORD firstPauseMs) = 0;
 
     HWND window() const { return window_; }
     const std::string& server() const { return server_; }

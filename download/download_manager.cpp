@@ -54,8 +54,9 @@ bool DownloadManager::Download(const std::string& remote, const std::string& loc
 }
 
 bool DownloadManager::DownloadObserved(const std::string& remote, const std::string& local,
-                                       std::shared_ptr<TransferObserver> observer) {
-    return currentJob && currentJob->DownloadObserved(remote, local, std::move(observer));
+                                       std::shared_ptr<TransferObserver> observer, bool resumable) {
+    return currentJob &&
+           currentJob->DownloadObserved(remote, local, std::move(observer), resumable);
 }
 
 std::uint32_t DownloadManager::QueryFileSize(const std::string& remote, const std::string& local,

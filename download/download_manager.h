@@ -44,7 +44,7 @@ class DownloadManager {
     // The current job's operations; false and 0 without a current job.
     bool Download(const std::string& remote, const std::string& local, bool async);
     bool DownloadObserved(const std::string& remote, const std::string& local,
-                          std::shared_ptr<TransferObserver> observer);
+                          std::shared_ptr<TransferObserver> observer, bool resumable);
     std::uint32_t QueryFileSize(const std::string& remote, const std::string& local,
                                 UpdateFileInfo* item);
     // The current job's batch of asynchronous transfers; false without a job or batches.

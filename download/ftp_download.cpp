@@ -40,7 +40,7 @@ bool CFTPDownload::Download(const std::string& remote, const std::string& local,
 }
 
 bool CFTPDownload::DownloadObserved(const std::string& remote, const std::string& local,
-                                    std::shared_ptr<TransferObserver> observer) {
+                                    std::shared_ptr<TransferObserver> observer, bool) {
     if (!client_) return false;
     const RemotePath path = SplitRemotePath(remote);
     EnterRemoteFolder(path.folder);

@@ -27,12 +27,13 @@ class CFTPDownload : public CDownload {
     // Remote names are looked up below "/SORVANTA", with "/" or "\" between folder names.
     bool Download(const std::string& remote, const std::string& local, bool async) override;
     bool DownloadObserved(const std::string& remote, const std::string& local,
-                          std::shared_ptr<TransferObserver> observer) override;
+                          std::shared_ptr<TransferObserver> observer, bool resumable) override;
     // Also stores the name, the remote folder and the local path into the item; a name that is
     // not listed gives 0 and leaves the item's size as it was.
     std::uint32_t QueryFileSize(const std::string& remote, const std::string& local,
                                 UpdateFileInfo* item) override;
     void SetStallLimit(DWORD ms) override;
+    void SetRetryPolicy(int, DWORD) override {}
 
     FTPClient* client() { return client_.get(); }
     const std::string& user() const { return user_; }

@@ -26,7 +26,7 @@ bool CHTTPDownload::Download(const std::string& remote, const std::string& local
 }
 
 bool CHTTPDownload::DownloadObserved(const std::string& remote, const std::string& local,
-                                     std::shared_ptr<TransferObserver> observer) {
+                                     std::shared_ptr<TransferObserver> observer, bool) {
     return client_->StartTransfer(UrlFor(remote), local, window_, std::move(observer));
 }
 

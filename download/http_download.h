@@ -19,7 +19,7 @@ class CHTTPDownload : public CDownload {
     void Cancel(const std::string& localPath) override;
     bool Download(const std::string& remote, const std::string& local, bool async) override;
     bool DownloadObserved(const std::string& remote, const std::string& local,
-                          std::shared_ptr<TransferObserver> observer) override;
+                          std::shared_ptr<TransferObserver> observer, bool resumable) override;
     std::uint32_t QueryFileSize(const std::string& remote, const std::string& local,
                                 UpdateFileInfo* item) override;
     std::shared_ptr<PendingFetch> StartFetch(const std::string& remote,
@@ -28,6 +28,7 @@ class CHTTPDownload : public CDownload {
     std::shared_ptr<PendingSizes> StartSizeQuery(const std::vector<std::string>& remotes) override;
     RequestFailure LastFailure() const override { return client_->LastFailure(); }
     void SetStallLimit(DWORD ms) override { client_->SetStallLimit(ms); }
+    void SetRetryPolicy(int, DWORD) override {}
 
     // The address a remote name is fetched from.
     std::string UrlFor(const std::string& remote) const;

@@ -21,5 +21,11 @@ inline constexpr WPARAM TRANSFER_FAILED = 4;
 // requested (the server does not have it, cannot be reached, or sends no headers in time). A
 // batch ends there; the files before it have arrived.
 inline constexpr WPARAM TRANSFER_NOT_STARTED = 5;
+// lParam: the attempt about to be made (2..5); a network failure ended the last one and the
+// worker pauses before the next. Does not end the transfer.
+inline constexpr WPARAM TRANSFER_RETRY = 6;
+// lParam: the bytes of this file kept from before that will not be fetched again; at most once
+// per file, before its first TRANSFER_PROGRESS. Does not end the transfer.
+inline constexpr WPARAM TRANSFER_RESUMED = 7;
 
 }  // namespace svt

@@ -114,7 +114,7 @@ TransferQueue::Next TransferQueue::StartNext(bool repairing, std::size_t fileCou
 
     PrepareLocalPath(current_->localPath);
     written_ = hashing_ ? std::make_shared<TransferDigest>() : nullptr;
-    if (!run_.downloads->DownloadObserved(current_->name, current_->localPath, written_)) {
+    if (!run_.downloads->DownloadObserved(current_->name, current_->localPath, written_, false)) {
         run_.log.Failure("download of " + current_->name + " could not start");
         return Next::kFailed;
     }

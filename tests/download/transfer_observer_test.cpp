@@ -59,7 +59,7 @@ TEST_F(ObservedTransferTest, ObserverSeesExactlyTheFilesBytesWhateverTheBodysFor
         test::Serve(Widen(name), content);
         const auto observer = std::make_shared<RecordingObserver>();
         window_.Clear();
-        ASSERT_TRUE(job_.DownloadObserved(c.prefix + name, "got.bin", observer)) << c.label;
+        ASSERT_TRUE(job_.DownloadObserved(c.prefix + name, "got.bin", observer, false)) << c.label;
         ASSERT_TRUE(window_.WaitForEnds()) << c.label;
         ASSERT_EQ(window_.notices().back().code, TRANSFER_DONE) << c.label;
         EXPECT_TRUE(Local(L"got.bin") == content) << c.label;
@@ -76,7 +76,7 @@ TEST_F(ObservedTransferTest, ObserverOfAnAttemptAfterABrokenOneHoldsOnlyTheFinal
     const std::string second = test::PatternBytes(3000000, 32);
     test::Serve(Widen(name), first);
     const auto observer = std::make_shared<RecordingObserver>();
-    ASSERT_TRUE(job_.DownloadObserved("cut/1500000/" + name, "got.bin", observer));
+    ASSERT_TRUE(job_.DownloadObserved("cut/1500000/" + name, "got.bin", observer, false));
     ASSERT_TRUE(window_.WaitForEnds());
     ASSERT_EQ(window_.notices().back().code, TRANSFER_FAILED);
     EXPECT_FALSE(test::FileExists(work_ / L"got.bin"));
@@ -84,7 +84,7 @@ TEST_F(ObservedTransferTest, ObserverOfAnAttemptAfterABrokenOneHoldsOnlyTheFinal
 
     test::Serve(Widen(name), second);
     window_.Clear();
-    ASSERT_TRUE(job_.DownloadObserved(name, "got.bin", observer));
+    ASSERT_TRUE(job_.DownloadObserved(name, "got.bin", observer, false));
     ASSERT_TRUE(window_.WaitForEnds());
     ASSERT_EQ(window_.notices().back().code, TRANSFER_DONE);
     EXPECT_TRUE(Local(L"got.bin") == second);
@@ -105,7 +105,7 @@ TEST(ObservedFtpTransferTest, ObserverSeesExactlyTheFilesBytes) {
     const std::string content = test::PatternBytes(5 * FTPClient::kChunkSize + 77, 41);
     test::Serve(L"SORVANTA\\" + Widen(name), content);
     const auto observer = std::make_shared<RecordingObserver>();
-    ASSERT_TRUE(job.DownloadObserved(name, "got.bin", observer));
+    ASSERT_TRUE(job.DownloadObserved(name, "got.bin", observer, false));
     ASSERT_TRUE(window.WaitForEnds());
     EXPECT_EQ(window.notices().back().code, TRANSFER_DONE);
     EXPECT_TRUE(test::ReadFileBytes(work / L"got.bin") == content);

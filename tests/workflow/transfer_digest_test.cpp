@@ -21,7 +21,7 @@ class TransferDigestTest : public test::HttpJobTest {
     std::optional<FileDigest> Transfer(const std::string& remote) {
         const auto digest = std::make_shared<TransferDigest>();
         window_.Clear();
-        if (!job_.DownloadObserved(remote, "got.bin", digest) || !window_.WaitForEnds() ||
+        if (!job_.DownloadObserved(remote, "got.bin", digest, false) || !window_.WaitForEnds() ||
             window_.notices().back().code != TRANSFER_DONE)
             return std::nullopt;
         return digest->Finish();
