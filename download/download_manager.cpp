@@ -32,6 +32,7 @@ void DownloadManager::SetUpStartState(HWND mainWindow, const ServerAddress& patc
     currentJob = std::make_unique<CFTPDownload>();
     currentJob->Initialize(window, baseAddress);
     currentJob->SetStallLimit(stallLimitMs);
+    currentJob->SetRetryPolicy(retryAttempts, retryPauseMs);
 }
 
 bool DownloadManager::SwitchProtocol() {
@@ -46,6 +47,7 @@ bool DownloadManager::SwitchProtocol() {
     baseAddress = server->HttpUrl(kFilesFolder);
     currentJob->Initialize(window, baseAddress);
     currentJob->SetStallLimit(stallLimitMs);
+    currentJob->SetRetryPolicy(retryAttempts, retryPauseMs);
     return currentJob->Connect();
 }
 

@@ -29,6 +29,10 @@ class DownloadManager {
     std::string baseAddress;
     // Given to every job the manager creates.
     DWORD stallLimitMs = kDefaultStallLimitMs;
+    // Given to every job the manager creates: how often a transfer that failed for a network
+    // reason is tried again, and the first pause before that (doubled each time).
+    int retryAttempts = 4;
+    DWORD retryPauseMs = 1000;
 
     // The window's set-up: base address host + "/svtpatch" and an initialised but
     // unconnected FTP job as the current job.

@@ -156,8 +156,15 @@ ArchiveOutcome ApplyArrivedArchive(const std::wstring& gameFolder, const std::st
             UnpackArchive(archive, gameFolder, {}, progress, stop, &report);
         TakeResult(outcome, result, report, gameFolder);
     }
-    DeleteFileIfAny(archive);
+    if (ArchiveIsSpent(outcome)) DeleteFileIfAny(archive);
     return outcome;
+}
+
+bool ArchiveIsSpent(const ArchiveOutcome& outcome) {
+    // Held files, a full disk and a stop are no fault of the archive: applied again, whole, by
+    // the next run.
+    return outcome.complete ||
+           !(outcome.held || outcome.outOfSpace || outcome.stopped || outcome.skipped);
 }
 
 void DeleteUnappliedArchive(const std::wstring& gameFolder, const std::string& name) {
