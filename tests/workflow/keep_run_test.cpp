@@ -27,6 +27,11 @@ constexpr int kHoldLimit = 100000;
 
 class KeepRunTest : public PatchRunTest {
   protected:
+    void SetUp() override {
+        PatchRunTest::SetUp();
+        // A known start: this thread asks for nothing (Wine starts with "system required").
+        SetThreadExecutionState(ES_CONTINUOUS);
+    }
     // How often the server was asked for this file's body under `key`.
     int Gets(const std::string& key, const std::string& file) const {
         return std::stoi("0" + HttpTestBody("hits/" + key + "~" + file));
