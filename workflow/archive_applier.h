@@ -40,9 +40,9 @@ class ArchiveApplier {
     ArchiveApplier(const ArchiveApplier&) = delete;
     ArchiveApplier& operator=(const ArchiveApplier&) = delete;
 
-    // An archive that arrived whole (and passed its check) is applied after the ones before it,
-    // and deleted once spent (ArchiveIsSpent). After an archive that was not applied completely,
-    // or after a stop, the later ones are not applied and stay for the next run.
+    // An archive that arrived whole (and passed its check) is applied after the ones before it
+    // (see ApplyArrivedArchive for when it is deleted). After an archive that was not applied
+    // completely, or after a stop, the later ones are not applied and stay for the next run.
     void Hand(const std::string& name);
     // No further entry begins; the archives not yet begun stay unapplied.
     void Stop();

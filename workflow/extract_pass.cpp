@@ -156,7 +156,9 @@ ArchiveOutcome ApplyArrivedArchive(const std::wstring& gameFolder, const std::st
             UnpackArchive(archive, gameFolder, {}, progress, stop, &report);
         TakeResult(outcome, result, report, gameFolder);
     }
-    if (ArchiveIsSpent(outcome)) DeleteFileIfAny(archive);
+    // One applied whole goes once the window has recorded its step (a kill in between leaves it
+    // for the next run to apply again); a damaged one goes now.
+    if (!outcome.complete && ArchiveIsSpent(outcome)) DeleteFileIfAny(archive);
     return outcome;
 }
 

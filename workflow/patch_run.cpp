@@ -513,6 +513,8 @@ void PatchRun::RecordStep(const std::string& archive) {
     versions.WriteVersionFile(step->stepVersion);
     run_.log.Line("version " + std::to_string(step->stepVersion) + " stored (" + archive +
                   " applied)");
+    // Spent now that its step is recorded. (The last one goes when the target is recorded.)
+    DeleteFileW(Widen(versions.gameFolder + archive).c_str());
 }
 
 void PatchRun::OnApplyNotify(WPARAM code, LPARAM value) {
@@ -717,6 +719,9 @@ void PatchRun::StorePatchedVersion() {
     if (run_.PatcherIsCurrent()) run_.versions->StoreVersion();
     run_.versions->WriteVersionFile();
     run_.log.Line("version " + std::to_string(run_.versions->clientVersion) + " stored");
+    // Every archive of the plan is spent now.
+    for (const UpdateFileInfo& item : run_.versions->patchPlan)
+        DeleteFileW(Widen(run_.versions->gameFolder + item.localPath).c_str());
     patching_ = false;
 }
 
@@ -726,7 +731,9 @@ void PatchRun::RunFileCheck() {
 }
 
 void PatchRun::UpdateKeepAwake() {
-    const bool working = patching_ || Applying() || fileCheck_.active() || aheadCheck_;
+    // A completion waiting for a box has nothing under way.
+    const bool working =
+        (patching_ && !completionWaiting_) || Applying() || fileCheck_.active() || aheadCheck_;
     run_.keepAwake.Want(working && !run_.runEnded && !run_.closed);
 }
 
