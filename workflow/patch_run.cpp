@@ -1,5 +1,9 @@
 #include "workflow/patch_run.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
 #include "download/download_manager.h"
 #include "download/transfer_notify.h"
 #include "framework/text.h"
