@@ -198,11 +198,14 @@ INSTANTIATE_TEST_SUITE_P(Endings, KeepAwakeRunTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A kept archive is used only when it still has the server's size; any other is fetched again.
+// One kept after an archive still to be fetched is applied after it, in plan order (both write
+// DATA\a.txt).
 struct KeptCase {
     const char* name;
+    const char* archive;  // the one kept, of SORVANTA06002.zip and SORVANTA06003.zip
     // What the earlier run left, made from the published archive's bytes.
     std::string (*kept)(const std::string& published);
-    int gets;
+    int gets;  // of the kept one; the other is fetched once
 };
 void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.name; }
 
@@ -215,26 +218,33 @@ TEST_P(KeptArchiveTest, IsUsedOnlyWhenItMatches) {
     set.archives[6003] = {File("DATA/a.txt", "a3")};
     set.packageLines = "";
     Publish(set);
+    const std::string kept = GetParam().archive;
+    const std::string other =
+        kept == "SORVANTA06002.zip" ? "SORVANTA06003.zip" : "SORVANTA06002.zip";
     const std::string published =
-        ReadFileBytes(ServedPath(Widen(name_) + L"\\svtpatch\\sorvanta\\SORVANTA06002.zip"));
-    WriteFileBytes(Game(L"SORVANTA06002.zip"), GetParam().kept(published));
+        ReadFileBytes(ServedPath(Widen(name_) + L"\\svtpatch\\sorvanta\\" + Widen(kept)));
+    WriteFileBytes(Game(Widen(kept)), GetParam().kept(published));
     serverMode_ = "gets/" + Key("run") + "/";
     StartRun();
     ASSERT_TRUE(RunUntilReady()) << LogText();
-    EXPECT_EQ(Gets(Key("run"), "SORVANTA06002.zip"), GetParam().gets);
-    EXPECT_EQ(Gets(Key("run"), "SORVANTA06003.zip"), 1);
+    EXPECT_EQ(Gets(Key("run"), kept), GetParam().gets);
+    EXPECT_EQ(Gets(Key("run"), other), 1);
     EXPECT_EQ(Stored(L"VERSION"), 6003u);
     ExpectFiles(FilesOf(set));
     EXPECT_FALSE(FileExists(Game(L"SORVANTA06002.zip")));
+    EXPECT_FALSE(FileExists(Game(L"SORVANTA06003.zip")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kept, KeptArchiveTest,
     ::testing::Values(
-        KeptCase{"Whole", [](const std::string& bytes) { return bytes; }, 0},
-        KeptCase{"Short",
+        KeptCase{"Whole", "SORVANTA06002.zip", [](const std::string& bytes) { return bytes; }, 0},
+        KeptCase{"WholeAfterOneToFetch", "SORVANTA06003.zip",
+                 [](const std::string& bytes) { return bytes; }, 0},
+        KeptCase{"Short", "SORVANTA06002.zip",
                  [](const std::string& bytes) { return bytes.substr(0, bytes.size() / 2); }, 1},
-        KeptCase{"Longer", [](const std::string& bytes) { return bytes + "tail"; }, 1}),
+        KeptCase{"Longer", "SORVANTA06002.zip",
+                 [](const std::string& bytes) { return bytes + "tail"; }, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Once the plan is known, the archives it does not name go, in every plan state, and only files
