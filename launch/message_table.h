@@ -49,6 +49,9 @@ inline constexpr char kTextRepairInProgress[] = "비정상 데이터 복구중..
 inline constexpr char kTextCheckDone[] = "파일검사를 완료했습니다.";
 inline constexpr char kTextRepairDone[] = "복구 작업이 완료되었습니다.";
 inline constexpr char kTextTimeLabel[] = "예상시간";
+// A transfer lost its connection and is tried again: "... (시도 <attempt>/<attempts>)".
+inline constexpr char kTextReconnectingFormat[] =
+    "연결이 끊어져 다시 연결하는 중입니다 (시도 %d/%d)";
 // The file check pressed while the patch or another check runs: it follows when that ends.
 inline constexpr char kTextCheckAfterRun[] = "진행 중인 작업이 끝나면 파일 검사를 시작합니다.";
 

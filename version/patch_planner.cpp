@@ -11,6 +11,7 @@ UpdateFileInfo PlanRecord(std::uint32_t major, std::uint32_t minor, std::uint32_
     info.name = PatchArchiveName(major, minor);
     info.localPath = info.name;
     info.version = target;
+    info.stepVersion = major * kMinorsPerMajor + minor;
     return info;
 }
 

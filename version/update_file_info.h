@@ -13,6 +13,9 @@ struct UpdateFileInfo {
     std::string remoteFolder;  // empty for plan records; the FTP job fills it
     std::uint32_t size = 0;    // filled from the server before the download
     std::uint32_t version = 0;
+    // A patch archive: the build it brings the client to once applied whole (its manifest
+    // section); `version` is the plan's target.
+    std::uint32_t stepVersion = 0;
 };
 
 }  // namespace svt

@@ -104,17 +104,17 @@ std::uint32_t VersionManager::NormalizeAutoStart() {
     return asRead;
 }
 
-void VersionManager::StoreVersion() {
-    if (SetNumberValue(registryKey_.get(), L"VERSION", clientVersion))
+void VersionManager::StoreVersion(std::uint32_t version) {
+    if (SetNumberValue(registryKey_.get(), L"VERSION", version))
         SetNumberValue(registryKey_.get(), L"CEHCKVERSION", checkVersion);
 }
 
-bool VersionManager::WriteVersionFile() {
+bool VersionManager::WriteVersionFile(std::uint32_t version) {
     const std::wstring path = Widen(GameFilePath(kVersionFileName));
     const FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
-    const std::string digits = std::to_string(clientVersion);
+    const std::string digits = std::to_string(version);
     DWORD written = 0;
     return WriteFile(file.get(), digits.data(), static_cast<DWORD>(digits.size()), &written,
                      nullptr) &&

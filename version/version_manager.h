@@ -57,10 +57,13 @@ class VersionManager {
 
     // VERSION := clientVersion, then CEHCKVERSION := checkVersion if the first write worked.
     // Callers store only when the patcher is current. Failures leave the stored version as is.
-    void StoreVersion();
+    void StoreVersion() { StoreVersion(clientVersion); }
+    // The same with another version (a step of the plan); clientVersion stays as it is.
+    void StoreVersion(std::uint32_t version);
 
     // Creates or truncates VERSION.CFG in the game folder with clientVersion in decimal.
-    bool WriteVersionFile();
+    bool WriteVersionFile() { return WriteVersionFile(clientVersion); }
+    bool WriteVersionFile(std::uint32_t version);
 
     // AUTOSTART := value; autoStart follows only when the write succeeded.
     bool StoreAutoStart(std::uint32_t value);

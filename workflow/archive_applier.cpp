@@ -59,13 +59,12 @@ void ArchiveApplier::Work() {
         const bool apply = !failed_ && !stop_;
         lock.unlock();
 
+        // One that is not applied arrived whole all the same: it stays for the next run.
         ArchiveOutcome outcome = NotApplied(name);
-        if (apply) {
+        if (apply)
             outcome = ApplyOne(name, number);
-        } else {
-            DeleteUnappliedArchive(folder_, name);
+        else
             outcome.skipped = true;
-        }
 
         lock.lock();
         // Each archive builds on the ones before it.

@@ -40,11 +40,11 @@ class ArchiveApplier {
     ArchiveApplier(const ArchiveApplier&) = delete;
     ArchiveApplier& operator=(const ArchiveApplier&) = delete;
 
-    // An archive that arrived whole (and passed its check) is applied after the ones before it.
-    // After an archive that was not applied completely, or after a stop, the later ones are only
-    // deleted.
+    // An archive that arrived whole (and passed its check) is applied after the ones before it
+    // (see ApplyArrivedArchive for when it is deleted). After an archive that was not applied
+    // completely, or after a stop, the later ones are not applied and stay for the next run.
     void Hand(const std::string& name);
-    // No further entry begins; the archives not yet begun are deleted unapplied.
+    // No further entry begins; the archives not yet begun stay unapplied.
     void Stop();
     bool StopRequested() const { return stop_; }
     // An archive is being applied or waits for it, or the window has not yet taken an outcome.

@@ -156,8 +156,17 @@ ArchiveOutcome ApplyArrivedArchive(const std::wstring& gameFolder, const std::st
             UnpackArchive(archive, gameFolder, {}, progress, stop, &report);
         TakeResult(outcome, result, report, gameFolder);
     }
-    DeleteFileIfAny(archive);
+    // One applied whole goes once the window has recorded its step (a kill in between leaves it
+    // for the next run to apply again); a damaged one goes now.
+    if (!outcome.complete && ArchiveIsSpent(outcome)) DeleteFileIfAny(archive);
     return outcome;
+}
+
+bool ArchiveIsSpent(const ArchiveOutcome& outcome) {
+    // Held files, a full disk and a stop are no fault of the archive: applied again, whole, by
+    // the next run.
+    return outcome.complete ||
+           !(outcome.held || outcome.outOfSpace || outcome.stopped || outcome.skipped);
 }
 
 void DeleteUnappliedArchive(const std::wstring& gameFolder, const std::string& name) {

@@ -56,13 +56,19 @@ std::string HeldFileText(const ArchiveOutcome& outcome);
 // cannot be read.
 std::wstring PassFolder();
 
-// Applies one archive that has arrived (its name relative to `gameFolder`, from PassFolder) and
-// deletes it. Its unpacked size is held against the free space of the volume first: when it does
-// not fit, nothing is written and the outcome says out of space. `stop` ends the unpacking at the
-// next piece of an entry, and the pause of a retry for a held file. Touches no window: it may run
-// on any thread, `progress` runs on that one.
+// Applies one archive that has arrived (its name relative to `gameFolder`, from PassFolder). A
+// damaged one is deleted; one applied whole stays until the caller has recorded its step, and
+// one stopped, held or short of space stays for the next run. Its
+// unpacked size is held against the free space of the volume first: when it does not fit, nothing
+// is written and the outcome says out of space. `stop` ends the unpacking at the next piece of an
+// entry, and the pause of a retry for a held file. Touches no window: it may run on any thread,
+// `progress` runs on that one.
 ArchiveOutcome ApplyArrivedArchive(const std::wstring& gameFolder, const std::string& name,
                                    const ProgressTick& progress, const StopFlag* stop);
+
+// An archive applied completely, or one that failed for its own fault (damaged): never applied
+// again.
+bool ArchiveIsSpent(const ArchiveOutcome& outcome);
 
 // Deletes an archive that is not going to be applied.
 void DeleteUnappliedArchive(const std::wstring& gameFolder, const std::string& name);

@@ -1,11 +1,17 @@
 #include "workflow/patch_run.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
 #include "download/download_manager.h"
 #include "download/transfer_notify.h"
 #include "framework/text.h"
+#include "launch/message_table.h"
 #include "version/version_manager.h"
 #include "workflow/answering_fetch.h"
 #include "workflow/extract_pass.h"
+#include "workflow/kept_archives.h"
 #include "workflow/local_files.h"
 #include "workflow/stage_cleanup.h"
 
@@ -14,6 +20,12 @@ namespace svt {
 namespace {
 
 constexpr char kUpdateIni[] = "Update.ini";
+
+std::optional<std::uint64_t> FileSizeOf(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+    return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+}
 
 }  // namespace
 
@@ -37,6 +49,7 @@ void PatchRun::BeginPatchRun() {
     const bool installed = run_.versions->ReadGameFolder();
     run_.downloads = std::make_unique<DownloadManager>();
     run_.downloads->stallLimitMs = run_.setup.stallLimitMs;
+    run_.downloads->retryPauseMs = run_.setup.retryPauseMs;
     run_.gameArguments = BuildGameArguments(run_.ticket);
     // Without a usable address the manager has no job, and the connection fails.
     if (server_) {
@@ -175,6 +188,7 @@ void PatchRun::ManifestStep() {
         run_.log.Line("Update.ini is larger than any manifest: not read");
     DeleteFileW(Widen(localPath).c_str());
     LogPlan();
+    SweepUnplanned();
 
     switch (versions.planState) {
         case PLAN_LATEST:
@@ -217,6 +231,18 @@ void PatchRun::LogPlan() {
     for (const UpdateFileInfo& item : versions.patchPlan) line += " " + item.name;
     if (versions.patchPlan.empty()) line += " none";
     run_.log.Line(line);
+}
+
+// Only a patching plan uses kept archives: a current client, a server without a sound version and
+// a client too old for patching need none of them.
+void PatchRun::SweepUnplanned() {
+    const VersionManager& versions = *run_.versions;
+    std::set<std::string> planned;
+    if (versions.planState == PLAN_PATCH)
+        for (const UpdateFileInfo& item : versions.patchPlan) planned.insert(item.name);
+    const std::size_t removed = SweepUnplannedFiles(Widen(versions.gameFolder), planned);
+    if (removed > 0)
+        run_.log.Line("removed " + std::to_string(removed) + " kept files no plan uses");
 }
 
 // The player learns why there is nothing to play; the leftovers and an outdated patcher are
@@ -289,10 +315,34 @@ void PatchRun::DownloadStep() {
     if (!total) return;
     planArchives_ = transfers_.archives().size();
     run_.display.DownloadStart(*total, transfers_.Waiting(), versions.patchCount);
+    TakeKeptArchives();
     if (!transfers_.Prepare(*total)) return;
-    if (!NextDownload() && run_.autoStart != 0 && run_.PatcherIsCurrent()) {
-        run_.gameReady = true;
-        run_.RequestClose();
+    HandArrivedArchives();
+    if (NextDownload()) return;
+    if (!run_.PatcherIsCurrent()) return;
+    // Every archive was kept: the applier has them all.
+    downloadsDone_ = true;
+    if (applied_ == handed_.size()) PatchCompletion();
+}
+
+void PatchRun::TakeKeptArchives() {
+    const VersionManager& versions = *run_.versions;
+    const auto count = static_cast<std::size_t>(versions.patchCount);
+    for (const UpdateFileInfo& item : versions.patchPlan) {
+        const std::wstring path = Widen(versions.gameFolder + item.localPath);
+        const UpdateFileInfo* waiting = transfers_.WaitingFor(item.localPath);
+        const std::optional<std::uint64_t> onDisk = FileSizeOf(path);
+        if (!waiting || !onDisk) continue;
+        const std::uint32_t size = waiting->size;
+        if (*onDisk == size && signed_.KeptFileIsGenuine(item.name, path)) {
+            run_.log.Line("kept " + item.name + " matches: not fetched again");
+            run_.display.FileKept(size, count);
+            transfers_.Unqueue(item.localPath);
+            arrived_.insert(item.localPath);
+            continue;
+        }
+        run_.log.Line("kept " + item.name + " does not match: deleted, fetched again");
+        DeleteFileW(path.c_str());
     }
 }
 
@@ -320,7 +370,17 @@ void PatchRun::HandleTransferNotice(WPARAM code, LPARAM value) {
     if (run_.runEnded || run_.closed) return;
     ProgressDisplay& display = run_.display;
     switch (code) {
+        case TRANSFER_RETRY:
+            ShowRetry(value);
+            break;
+        case TRANSFER_RESUMED:
+            ShowResumed(value);
+            break;
         case TRANSFER_PROGRESS:
+            if (reconnecting_) {
+                reconnecting_ = false;
+                display.texts.status = statusBeforeRetry_;
+            }
             display.Progress(static_cast<std::uint32_t>(value), GetTickCount());
             // An archive being applied holds the window; the download shows again after it.
             if (showingArchive_ != 0) break;
@@ -353,8 +413,9 @@ void PatchRun::HandleTransferNotice(WPARAM code, LPARAM value) {
             break;
         case TRANSFER_DONE:
             run_.log.Line("transfer done: " + std::to_string(value) + " bytes");
+            reconnecting_ = false;
             if (const UpdateFileInfo* done = transfers_.current();
-                done && !signed_.KeepFetchedFile(done->name, done->localPath))
+                done && !AcceptArrivedFile(*done))
                 break;
             if (fileCheck_.active()) {
                 if (fileCheck_.NextRepair()) break;
@@ -365,7 +426,11 @@ void PatchRun::HandleTransferNotice(WPARAM code, LPARAM value) {
                 fileCheck_.RepairCompletion();
                 break;
             }
-            HandArrivedArchive(transfers_.current());
+            if (const UpdateFileInfo* done = transfers_.current();
+                done && transfers_.IsQueuedArchive(done->localPath)) {
+                arrived_.insert(done->localPath);
+                HandArrivedArchives();
+            }
             if (NextDownload()) break;
             downloadsDone_ = true;
             if (applied_ == handed_.size()) PatchCompletion();
@@ -377,19 +442,83 @@ void PatchRun::HandleTransferNotice(WPARAM code, LPARAM value) {
 
 // --- Applying and completion -----------------------------------------------------------------
 
-void PatchRun::HandArrivedArchive(const UpdateFileInfo* arrived) {
-    std::deque<std::string>& queued = transfers_.archives();
-    if (!arrived || queued.empty() || queued.front() != arrived->localPath) return;
-    if (!applier_) {
-        const std::wstring folder = PassFolder();
-        // Without it every name would land on the root of the drive; the completion's pass
-        // then deals with the archive as it always did.
-        if (folder.empty() || !Installed()) return;
-        applier_ = std::make_unique<ArchiveApplier>(run_.window.Handle(), folder);
+void PatchRun::ShowRetry(LPARAM attempt) {
+    ProgressDisplay& display = run_.display;
+    if (!reconnecting_) statusBeforeRetry_ = display.texts.status;
+    reconnecting_ = true;
+    char text[160];
+    std::snprintf(text, sizeof text, kTextReconnectingFormat, static_cast<int>(attempt),
+                  run_.downloads->extraAttempts + 1);
+    display.texts.status = text;
+    const UpdateFileInfo* current = transfers_.current();
+    run_.log.Line("transfer of " + (current ? current->name : std::string("a file")) +
+                  " lost its connection: attempt " + std::to_string(attempt) + " of " +
+                  std::to_string(run_.downloads->extraAttempts + 1));
+    // The bars keep their place; an archive being applied holds the window meanwhile.
+    if (showingArchive_ == 0) run_.Refresh();
+}
+
+void PatchRun::ShowResumed(LPARAM bytes) {
+    ProgressDisplay& display = run_.display;
+    display.CountKept(static_cast<std::uint32_t>(bytes));
+    const UpdateFileInfo* current = transfers_.current();
+    run_.log.Line("transfer of " + (current ? current->name : std::string("a file")) +
+                  " resumed: " + std::to_string(bytes) + " bytes kept");
+    if (showingArchive_ != 0) return;
+    run_.Refresh();
+    run_.window.ShowBar(kIdFileBar, display.fileBar);
+    run_.window.ShowBar(kIdOverallBar, display.overallBar);
+}
+
+bool PatchRun::AcceptArrivedFile(const UpdateFileInfo& done) {
+    const bool archive = !fileCheck_.active() && transfers_.IsQueuedArchive(done.localPath);
+    if (!archive || !signed_.ChecksFiles())
+        return signed_.KeepFetchedFile(done.name, done.localPath);
+    if (signed_.FetchedFileIsGenuine(done.name, done.localPath)) return true;
+    // Refused and deleted. The transfer is done, so nothing of it is kept: once more from zero.
+    if (refetched_.insert(done.localPath).second) {
+        run_.log.Line(done.name + " is fetched once more, whole");
+        run_.display.FileAgain();
+        transfers_.FetchAgain();
+        NextDownload();
+        return false;
     }
-    handed_.push_back(queued.front());
-    queued.pop_front();
-    applier_->Hand(handed_.back());
+    transfers_.ForgetQueuedArchives();
+    run_.FailRun(kMsgDownloadFailed);
+    return false;
+}
+
+void PatchRun::HandArrivedArchives() {
+    std::deque<std::string>& queued = transfers_.archives();
+    while (!queued.empty() && arrived_.count(queued.front()) > 0) {
+        if (!applier_) {
+            const std::wstring folder = PassFolder();
+            // Without it every name would land on the root of the drive; the completion's pass
+            // then deals with the archives as it always did.
+            if (folder.empty() || !Installed()) return;
+            applier_ = std::make_unique<ArchiveApplier>(run_.window.Handle(), folder);
+        }
+        handed_.push_back(queued.front());
+        queued.pop_front();
+        applier_->Hand(handed_.back());
+    }
+}
+
+void PatchRun::RecordStep(const std::string& archive) {
+    if (!run_.versions || !run_.PatcherIsCurrent()) return;
+    VersionManager& versions = *run_.versions;
+    const std::vector<UpdateFileInfo>& plan = versions.patchPlan;
+    const auto step =
+        std::find_if(plan.begin(), plan.end(),
+                     [&archive](const UpdateFileInfo& item) { return item.localPath == archive; });
+    // The last one brings the plan's target, which the completion records.
+    if (step == plan.end() || std::next(step) == plan.end()) return;
+    versions.StoreVersion(step->stepVersion);
+    versions.WriteVersionFile(step->stepVersion);
+    run_.log.Line("version " + std::to_string(step->stepVersion) + " stored (" + archive +
+                  " applied)");
+    // Spent now that its step is recorded. (The last one goes when the target is recorded.)
+    DeleteFileW(Widen(versions.gameFolder + archive).c_str());
 }
 
 void PatchRun::OnApplyNotify(WPARAM code, LPARAM value) {
@@ -434,6 +563,8 @@ void PatchRun::ShowApplyProgress() {
 
 void PatchRun::ArchiveApplied(const ArchiveOutcome& outcome) {
     for (const std::string& line : OutcomeLogLines(outcome)) run_.log.Line(line);
+    // Whatever happens next, the folder holds this step's build.
+    if (outcome.complete) RecordStep(outcome.name);
     // Stopped for a close or after a failure: the run ends elsewhere.
     if (run_.runEnded || run_.closed || !applier_ || applier_->StopRequested()) return;
     if (!outcome.complete) {
@@ -462,7 +593,8 @@ void PatchRun::ApplyFailed(int message) { ApplyFailedWith(run_.messages[message]
 void PatchRun::ApplyFailedWith(const std::string& text) {
     applier_->Stop();
     CancelPatchDownloads();
-    transfers_.DeleteQueuedArchives();
+    // The failed archive went if it was damaged; the later ones that arrived stay.
+    transfers_.ForgetQueuedArchives();
     run_.FailRunWith(text);
 }
 
@@ -481,12 +613,12 @@ void PatchRun::CancelPatchDownloads() {
 
 bool PatchRun::Applying() const { return run_.extracting || (applier_ && applier_->Busy()); }
 
-PatchRun::Applied PatchRun::ExtractPendingArchives() {
+PatchRun::Applied PatchRun::ExtractPendingArchives(bool applyQueued) {
     // The current directory is not a game folder: not even its thumbnail caches are ours.
     if (!Installed()) return Applied::kAll;
     std::vector<std::string> planArchives;
     bool patching = false;
-    if (run_.versions) {
+    if (run_.versions && applyQueued) {
         patching = run_.versions->planState == PLAN_PATCH;
         for (const UpdateFileInfo& item : run_.versions->patchPlan)
             planArchives.push_back(item.name);
@@ -591,12 +723,22 @@ void PatchRun::StorePatchedVersion() {
     if (run_.PatcherIsCurrent()) run_.versions->StoreVersion();
     run_.versions->WriteVersionFile();
     run_.log.Line("version " + std::to_string(run_.versions->clientVersion) + " stored");
+    // Every archive of the plan is spent now.
+    for (const UpdateFileInfo& item : run_.versions->patchPlan)
+        DeleteFileW(Widen(run_.versions->gameFolder + item.localPath).c_str());
     patching_ = false;
 }
 
 void PatchRun::RunFileCheck() {
     launcher_.CreateDesktopShortcut();
     fileCheck_.RunFileCheck();
+}
+
+void PatchRun::UpdateKeepAwake() {
+    // A completion waiting for a box has nothing under way.
+    const bool working =
+        (patching_ && !completionWaiting_) || Applying() || fileCheck_.active() || aheadCheck_;
+    run_.keepAwake.Want(working && !run_.runEnded && !run_.closed);
 }
 
 bool PatchRun::Busy() const {
@@ -609,6 +751,7 @@ bool PatchRun::AtRest() const {
 }
 
 void PatchRun::ActOnWaitingWork() {
+    UpdateKeepAwake();
     if (run_.runEnded || run_.closed || Busy()) return;
     if (run_.userCheckWaiting) {
         run_.userCheckWaiting = false;
@@ -686,14 +829,11 @@ void PatchRun::CancelAndClose() {
     }
     CDownload* job = run_.downloads ? run_.downloads->currentJob.get() : nullptr;
     if (job) job->StopAll();
-    transfers_.DeleteQueuedArchives();
-    if (run_.versions) {
-        const std::string folder = CurrentDirectory();
-        for (const UpdateFileInfo& item : run_.versions->patchPlan) {
-            if (job) job->Cancel(item.name);
-            DeleteFileW(Widen(folder + "\\" + item.name).c_str());
-        }
-    }
+    // What arrived and was not applied stays for the next run, and so do the partial transfers
+    // (the transport keeps them); applied and damaged archives are gone already.
+    transfers_.ForgetQueuedArchives();
+    if (job && run_.versions)
+        for (const UpdateFileInfo& item : run_.versions->patchPlan) job->Cancel(item.name);
     run_.runEnded = true;
     run_.gameReady = false;
     run_.RequestClose();
@@ -721,19 +861,17 @@ bool PatchRun::OnClose() {
 void PatchRun::ClosingSequence() {
     run_.log.Line(run_.gameReady ? "closing with the game" : "closing without the game");
     run_.closed = true;
+    run_.keepAwake.Release();
     transfers_.Clear();
     // At rest by now (the close waited for it): its worker ends at once.
     applier_.reset();
     run_.Refresh();
-    ExtractPendingArchives();
+    // The archives not applied by now stay for the next run, which records each step it applies;
+    // the pass only sweeps the thumbnail caches.
+    transfers_.ForgetQueuedArchives();
+    ExtractPendingArchives(false);
     launcher_.LaunchGame();
-    transfers_.DeleteQueuedArchives();
-    if (run_.versions) {
-        const std::string folder = CurrentDirectory();
-        for (const UpdateFileInfo& item : run_.versions->patchPlan)
-            DeleteFileW(Widen(folder + "\\" + item.name).c_str());
-        run_.versions.reset();
-    }
+    run_.versions.reset();
     run_.downloads.reset();
     fileCheck_.ClearRepairList();
     run_.LogRunEnd();

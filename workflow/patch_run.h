@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include <set>
 #include <string>
 
 #include "launch/launch_ticket.h"
@@ -68,12 +69,16 @@ class PatchRun {
     // The game folder the run works in (the settings command reads Config.ini there); empty
     // before the preparation and when PATH names no usable folder.
     std::string GameFolder() const;
+    // The run asks the system not to sleep (while it fetches or applies).
+    bool KeepsSystemAwake() const { return run_.keepAwake.held(); }
 
   private:
     // PATH named an existing game folder; without one the run writes nothing and ends.
     bool Installed() const;
     void ManifestStep();
     void LogPlan();
+    // Removes the kept archives and partial transfers that the plan does not use.
+    void SweepUnplanned();
     void EndWithoutPatch(const char* message);
     // A client whose recorded version is above the server's: the file check decides, and once
     // every listed file is in place the server's version is recorded.
@@ -83,9 +88,22 @@ class PatchRun {
     void OfferStart();
     void DownloadStep();
     bool NextDownload();
+    // The plan's archives kept whole from an earlier run that still match are not fetched;
+    // those that do not are deleted and fetched.
+    void TakeKeptArchives();
     void RunFileCheck();
-    // An archive that arrived (and passed its check) goes to the applier.
-    void HandArrivedArchive(const UpdateFileInfo* arrived);
+    // A transferred file is the one expected; a patch archive of a signed set that is not is
+    // fetched once more, whole, before the run fails.
+    bool AcceptArrivedFile(const UpdateFileInfo& done);
+    // The archives that arrived (and passed their check) go to the applier in plan order.
+    void HandArrivedArchives();
+    // An archive applied whole: the client holds that step's build.
+    void RecordStep(const std::string& archive);
+    // A transfer reconnects, or begins with bytes kept from before.
+    void ShowRetry(LPARAM attempt);
+    void ShowResumed(LPARAM bytes);
+    // The system stays awake exactly while the run fetches or applies.
+    void UpdateKeepAwake();
     void ShowArchiveBegins(std::size_t number);
     void ShowApplyProgress();
     void ArchiveApplied(const ArchiveOutcome& outcome);
@@ -100,7 +118,8 @@ class PatchRun {
     // kHeld: another program kept one of its files open (heldText_ says which).
     enum class Applied { kAll, kIncomplete, kOutOfSpace, kHeld };
     // Extracts the queued archives and says whether every one of them was applied completely.
-    Applied ExtractPendingArchives();
+    // Without `applyQueued` only the thumbnail caches go (the closing sequence).
+    Applied ExtractPendingArchives(bool applyQueued = true);
     // Pushes the applying texts and bars to the window.
     void ShowApplying();
     void ShowApplying(const ProgressDisplay& display);
@@ -151,6 +170,13 @@ class PatchRun {
     std::size_t lastEntryCount_ = 0;
     bool downloadsDone_ = false;
     ProgressDisplay applyDisplay_;
+    // Patch archives (local paths) that are whole on disk, this run's or kept and checked; and
+    // those refused once and fetched again.
+    std::set<std::string> arrived_;
+    std::set<std::string> refetched_;
+    // The status line a reconnect replaced, shown again once bytes flow.
+    std::string statusBeforeRetry_;
+    bool reconnecting_ = false;
 
     // Last: its thread writes to the run's log, and ends first.
     std::unique_ptr<StageCleanup> stageCleanup_;

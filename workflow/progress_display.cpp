@@ -77,16 +77,7 @@ void ProgressDisplay::Progress(std::uint32_t n, std::uint32_t nowTick) {
     const std::uint32_t elapsed = nowTick - startTick;
     if (elapsed >= 1000) rate = rateBytes / (elapsed / 1000);
 
-    fileBar.position = static_cast<int>(fileBytes);
-    overallBar.position = static_cast<int>(Scaled(doneBytes));
-
-    const std::uint32_t scaledTotal = Scaled(totalBytes);
-    const int percent = scaledTotal == 0
-                            ? 100
-                            : static_cast<int>(100.0f * static_cast<float>(Scaled(doneBytes)) /
-                                               static_cast<float>(scaledTotal));
-    texts.percent = percent >= 100 ? "100%" : Format("%2d", percent) + "%";
-    texts.counter = FormatSize(doneBytes) + " / " + FormatSize(totalBytes);
+    ShowCounts();
 
     if (rate > 0) {
         const std::uint32_t left = totalBytes > doneBytes ? totalBytes - doneBytes : 0;
@@ -98,6 +89,38 @@ void ProgressDisplay::Progress(std::uint32_t n, std::uint32_t nowTick) {
         texts.timeLabel.clear();
         texts.timeText.clear();
     }
+}
+
+void ProgressDisplay::ShowCounts() {
+    fileBar.position = static_cast<int>(fileBytes);
+    overallBar.position = static_cast<int>(Scaled(doneBytes));
+
+    const std::uint32_t scaledTotal = Scaled(totalBytes);
+    const int percent = scaledTotal == 0
+                            ? 100
+                            : static_cast<int>(100.0f * static_cast<float>(Scaled(doneBytes)) /
+                                               static_cast<float>(scaledTotal));
+    texts.percent = percent >= 100 ? "100%" : Format("%2d", percent) + "%";
+    texts.counter = FormatSize(doneBytes) + " / " + FormatSize(totalBytes);
+}
+
+void ProgressDisplay::CountKept(std::uint32_t n) {
+    fileBytes += n;
+    doneBytes += n;
+    ShowCounts();
+}
+
+void ProgressDisplay::FileKept(std::uint32_t size, std::size_t runCount) {
+    FileStart(size, runCount);
+    CountKept(size);
+}
+
+void ProgressDisplay::FileAgain() {
+    doneBytes = doneBytes > fileBytes ? doneBytes - fileBytes : 0;
+    rateBytes = rateBytes > fileBytes ? rateBytes - fileBytes : 0;
+    fileBytes = 0;
+    if (downloadNumber > 0) --downloadNumber;
+    ShowCounts();
 }
 
 void ProgressDisplay::ApplyStart(std::size_t archiveCount) {

@@ -53,6 +53,14 @@ class ProgressDisplay {
     void FileStart(std::uint32_t size, std::size_t runCount);
     // A chunk of n bytes arrived at `nowTick` (milliseconds, wrapping).
     void Progress(std::uint32_t n, std::uint32_t nowTick);
+    // n bytes of the current file were kept from before and are not fetched: done on both bars,
+    // but no part of the speed, so the remaining time is not made to look shorter.
+    void CountKept(std::uint32_t n);
+    // A whole file of the run that is not fetched (it was kept): one of the run's files, done.
+    void FileKept(std::uint32_t size, std::size_t runCount);
+    // The current file is fetched once more from its start: what it counted is taken back, and
+    // it begins again as the same file of the run.
+    void FileAgain();
 
     // Applying the downloaded archives: the file bar follows the entries of the archive being
     // unpacked, the overall bar those of all `archiveCount` archives, each archive an equal share;
@@ -72,6 +80,8 @@ class ProgressDisplay {
 
   private:
     void StartTotals(std::uint32_t total);
+    // The bars, the percentage and the byte counter from the counts.
+    void ShowCounts();
 
     std::size_t applyArchives_ = 0;
     std::size_t applyArchive_ = 0;  // 1 for the first archive; 0 before it

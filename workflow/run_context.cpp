@@ -28,6 +28,7 @@ void RunContext::ExitProcessNow(int code) {
 }
 
 int RunContext::Ask(const std::string& text, UINT type) {
+    if (runEnded) keepAwake.Release();
     BeginModal();
     const int answer = window.Ask(text, type);
     EndModal();

@@ -17,6 +17,7 @@
 #include "launch/launch_ticket.h"
 #include "launch/message_table.h"
 #include "version/version_manager.h"
+#include "workflow/keep_awake.h"
 #include "workflow/patch_window.h"
 #include "workflow/progress_display.h"
 #include "workflow/run_log.h"
@@ -48,6 +49,8 @@ struct PatchRunSetup {
     std::wstring logFolder;
     // How long a request to the patch server may go without receiving a byte.
     DWORD stallLimitMs = kDefaultStallLimitMs;
+    // The pause before a dropped transfer's first new attempt (doubled before each further one).
+    DWORD retryPauseMs = 1000;
 };
 
 struct RunContext {
@@ -94,6 +97,9 @@ struct RunContext {
     std::unique_ptr<VersionManager> versions;
     std::unique_ptr<DownloadManager> downloads;
     ProgressDisplay display;
+    // Held while the run fetches or applies (PatchRun decides); a run that ended lets go before
+    // it tells the player, who may be away from the box for hours.
+    KeepAwake keepAwake;
 
     bool gameReady = false;
     bool closeAllowed = false;

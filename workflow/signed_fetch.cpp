@@ -124,11 +124,15 @@ bool SignedFetch::FetchedFileIsGenuine(const std::string& remote, const std::str
     return false;
 }
 
+bool SignedFetch::KeptFileIsGenuine(const std::string& remote, const std::wstring& path) const {
+    return !catalogue_ || DigestMatchesCatalogue(*catalogue_, remote, DigestOfFile(path));
+}
+
 bool SignedFetch::KeepFetchedFile(const std::string& remote, const std::string& local) {
     if (FetchedFileIsGenuine(remote, local)) return true;
     // Archives that passed and still wait for their turn are not applied either: nothing after a
-    // refused archive is.
-    transfers_.DeleteQueuedArchives();
+    // refused archive is. They stay for the next run, which checks them again.
+    transfers_.ForgetQueuedArchives();
     run_.FailRun(kMsgDownloadFailed);
     return false;
 }

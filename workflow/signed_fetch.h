@@ -29,6 +29,9 @@ class SignedFetch {
     bool FetchedFileIsGenuine(const std::string& remote, const std::string& local);
     // The same, and a file that is not ends the run as a failed download.
     bool KeepFetchedFile(const std::string& remote, const std::string& local);
+    // Whether a patch archive kept from an earlier run is the listed one (always, without a
+    // catalogue). Leaves the file as it is.
+    bool KeptFileIsGenuine(const std::string& remote, const std::wstring& path) const;
     // A catalogue was accepted: every fetched file is checked against it.
     bool ChecksFiles() const { return catalogue_ != nullptr; }
     // The accepted catalogue; null without one.

@@ -1,5 +1,6 @@
 #include "workflow/transfer_queue.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "framework/text.h"
@@ -114,7 +115,10 @@ TransferQueue::Next TransferQueue::StartNext(bool repairing, std::size_t fileCou
 
     PrepareLocalPath(current_->localPath);
     written_ = hashing_ ? std::make_shared<TransferDigest>() : nullptr;
-    if (!run_.downloads->DownloadObserved(current_->name, current_->localPath, written_, false)) {
+    // A patch archive is large and fetched only once: its bytes survive a kill for the next run.
+    const bool resumable = IsQueuedArchive(current_->localPath);
+    if (!run_.downloads->DownloadObserved(current_->name, current_->localPath, written_,
+                                          resumable)) {
         run_.log.Failure("download of " + current_->name + " could not start");
         return Next::kFailed;
     }
@@ -128,9 +132,22 @@ std::optional<FileDigest> TransferQueue::TakeWrittenDigest(const std::string& lo
     return std::exchange(written_, nullptr)->Finish();
 }
 
-void TransferQueue::DeleteQueuedArchives() {
-    for (const std::string& name : archives_) DeleteFileW(Widen(name).c_str());
-    archives_.clear();
+bool TransferQueue::IsQueuedArchive(const std::string& local) const {
+    return std::find(archives_.begin(), archives_.end(), local) != archives_.end();
+}
+
+const UpdateFileInfo* TransferQueue::WaitingFor(const std::string& local) const {
+    for (const auto& item : queue_)
+        if (item->localPath == local) return item.get();
+    return nullptr;
+}
+
+void TransferQueue::Unqueue(const std::string& local) {
+    std::erase_if(queue_, [&local](const auto& item) { return item->localPath == local; });
+}
+
+void TransferQueue::FetchAgain() {
+    if (current_) queue_.push_front(std::make_unique<UpdateFileInfo>(*current_));
 }
 
 void TransferQueue::Clear() {

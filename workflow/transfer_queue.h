@@ -57,10 +57,18 @@ class TransferQueue {
     // hashed; given once. Asked only once the transfer is done.
     std::optional<FileDigest> TakeWrittenDigest(const std::string& local);
 
-    // The archives downloaded and not yet extracted, in plan order.
+    // The queued patch archives not yet handed over for applying, in plan order.
     std::deque<std::string>& archives() { return archives_; }
-    // Deletes the downloaded archives that were never extracted.
-    void DeleteQueuedArchives();
+    bool IsQueuedArchive(const std::string& local) const;
+    // Nothing of the queued archives is applied in this run. What arrived of them stays on disk
+    // for the next run, which checks it before it uses it.
+    void ForgetQueuedArchives() { archives_.clear(); }
+    // The file waiting to be fetched to `local`; null when none is.
+    const UpdateFileInfo* WaitingFor(const std::string& local) const;
+    // That file is not fetched (it is in place already); it stays queued for applying.
+    void Unqueue(const std::string& local);
+    // The current file is fetched once more, next.
+    void FetchAgain();
     // Forgets every transfer (the closing sequence).
     void Clear();
 

@@ -29,6 +29,8 @@ Paths (after percent-decoding as UTF-8):
   /hits/<key>                  the number of requests /loop/<key>/... or /counted/<key>/...
                                has seen, as the body
   /counted/<key>/<path>        counts the request (GET or HEAD) under <key>; goes on with <path>
+  /gets/<key>/<path>           counts a GET under "<key>~<last segment of path>" (read it with
+                               /hits/<key>~<name>); goes on with <path>
   /headrefused/<path>          HEAD is answered 405; GET goes on with <path>
   /headnolength/<path>         HEAD is answered 200 without Content-Length; GET goes on
   /norange/<path>              a Range header is ignored (plain files honour "bytes=A-B" and
@@ -134,6 +136,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if mode == "counted" and len(parts) >= 3:
             with hits_lock:
                 hits[parts[1]] = hits.get(parts[1], 0) + 1
+            return self.route(parts[2:], send_body)
+        if mode == "gets" and len(parts) >= 3:
+            if send_body:
+                with hits_lock:
+                    name = parts[1] + "~" + parts[-1]
+                    hits[name] = hits.get(name, 0) + 1
             return self.route(parts[2:], send_body)
         if mode == "norange":
             self.honour_range = False

@@ -107,9 +107,9 @@ void PatchRunTest::StartRun(std::optional<std::string> host) {
         gameStarts_.push_back(exe);
     };
     setup.stallLimitMs = stallLimitMs_;
-    run_ = std::make_unique<PatchRun>(window_, ticket_,
-                                      host.value_or(HttpTestHost() + "/" + serverMode_ + name_),
-                                      setup);
+    setup.retryPauseMs = retryPauseMs_;
+    run_ = std::make_unique<PatchRun>(
+        window_, ticket_, host.value_or(HttpTestHost() + "/" + serverMode_ + name_), setup);
     window_.Attach(*run_);
     run_->BeginPatchRun();
     run_->Start();

@@ -62,6 +62,8 @@ class PatchRunTest : public ::testing::Test {
     // stall limit.
     std::string serverMode_;
     DWORD stallLimitMs_ = kDefaultStallLimitMs;
+    // The pause before a dropped transfer's next attempt: short, the cases wait for nothing.
+    DWORD retryPauseMs_ = 20;
 
     std::string name_;
     std::wstring key_;

@@ -759,10 +759,23 @@ class ApplyWhileDownloadingTest : public PatchRunTest {
             EXPECT_EQ(name.find(L"~svt"), std::wstring::npos) << Narrow(name);
     }
 
-    void ExpectNoArchiveAndNoVersion() {
-        EXPECT_EQ(Stored(L"VERSION"), 6001u);
-        EXPECT_FALSE(FileExists(Game(L"VERSION.CFG")));
-        EXPECT_FALSE(FileExists(Game(L"SORVANTA06002.zip")));
+    // The first archive was either applied whole, and its step recorded at once, or it stays
+    // whole for the next run (unless it was damaged); nothing of the second is there.
+    void ExpectOnlyTheFirstStep(bool firstDamaged) {
+        const std::string first =
+            ReadFileBytes(ServedPath(Widen(name_) + L"\\svtpatch\\sorvanta\\SORVANTA06002.zip"));
+        if (LogText().find("applied SORVANTA06002.zip: complete") != std::string::npos) {
+            EXPECT_EQ(Stored(L"VERSION"), 6002u);
+            EXPECT_EQ(ReadFileBytes(Game(L"VERSION.CFG")), "6002");
+            EXPECT_FALSE(FileExists(Game(L"SORVANTA06002.zip")));
+        } else {
+            EXPECT_EQ(Stored(L"VERSION"), 6001u);
+            EXPECT_FALSE(FileExists(Game(L"VERSION.CFG")));
+            if (firstDamaged)
+                EXPECT_FALSE(FileExists(Game(L"SORVANTA06002.zip")));
+            else
+                EXPECT_EQ(ReadFileBytes(Game(L"SORVANTA06002.zip")), first);
+        }
         EXPECT_FALSE(FileExists(Game(L"SORVANTA06003.zip")));
         // The later archive was not applied.
         EXPECT_FALSE(FileExists(Game(L"big.bin")));
@@ -843,7 +856,7 @@ ZipItem DamagedEntry() {
 }
 
 // One archive fails while the other is on the way: the run ends with the message of its cause,
-// no version is recorded, the later archive is neither kept nor applied.
+// no version beyond a step applied whole is recorded, the later archive is not applied.
 TEST_P(OverlapFailureTest, EndsWithItsMessageAndAppliesNothingLater) {
     PublishedSet set;
     set.serverVersion = 6003;
@@ -862,7 +875,7 @@ TEST_P(OverlapFailureTest, EndsWithItsMessageAndAppliesNothingLater) {
     EXPECT_EQ(window_.end, FakePatchWindow::End::kClosed);
     ASSERT_EQ(window_.questions.size(), 1u);
     EXPECT_EQ(window_.questions[0].text, Message(GetParam().message));
-    ExpectNoArchiveAndNoVersion();
+    ExpectOnlyTheFirstStep(!GetParam().dropSecond);
     ExpectNothingHalfWritten(GetParam().first);
     EXPECT_EQ(ReadFileBytes(Game(L"DATA\\a.txt")).find("a3"), std::string::npos);
 }
@@ -878,7 +891,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // "Yes" to the close question while an archive is applied: the applier stops at an entry
-// boundary, the closing sequence runs after it, and nothing of the patch is kept as a version.
+// boundary, the closing sequence runs after it, and nothing of the patch is recorded as a version
+// unless the archive was applied whole; an archive not applied whole stays for the next run.
 TEST_F(ApplyWhileDownloadingTest, CloseConfirmedDuringExtractionEndsWithoutTheGame) {
     const std::vector<ZipItem> first = ManyEntries(1500);
     PublishedSet set;
@@ -898,7 +912,7 @@ TEST_F(ApplyWhileDownloadingTest, CloseConfirmedDuringExtractionEndsWithoutTheGa
     EXPECT_TRUE(pressed);
     EXPECT_EQ(window_.end, FakePatchWindow::End::kClosed);
     EXPECT_EQ(window_.questions.size(), 1u);
-    ExpectNoArchiveAndNoVersion();
+    ExpectOnlyTheFirstStep(false);
     ExpectNothingHalfWritten(first);
     const std::string log = LogText();
     const std::size_t applied = log.find("applied SORVANTA06002.zip");

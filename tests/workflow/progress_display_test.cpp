@@ -182,3 +182,42 @@ TEST(ProgressDisplayTest, ApplyStartClearsTheDownloadsTexts) {
 
 }  // namespace
 }  // namespace svt
+
+namespace svt {
+namespace {
+
+// Bytes kept from an earlier run fill both bars at once, but the estimate comes from the bytes
+// that travel: 1000 bytes a second with 5000 to go is five seconds, however much was kept.
+TEST(ProgressDisplayTest, KeptBytesAreDoneButDoNotSpeedUpTheEstimate) {
+    ProgressDisplay d;
+    d.DownloadStart(10000, 2, 2);
+    d.FileStart(6000, 2);
+    d.CountKept(4000);
+    EXPECT_EQ(d.fileBar.position, 4000);
+    EXPECT_EQ(d.overallBar.position, 4000);
+    EXPECT_EQ(d.texts.percent, "40%");
+    d.Progress(1000, d.startTick + 1000);
+    EXPECT_EQ(d.fileBar.position, 5000);
+    EXPECT_EQ(d.overallBar.position, 5000);
+    EXPECT_EQ(d.texts.timeText, "00:05");
+}
+
+// A file fetched once more (its first copy was refused) gives back what it counted, and a kept
+// whole file counts as one of the run's files, done.
+TEST(ProgressDisplayTest, FileFetchedAgainAndKeptFileCountRight) {
+    ProgressDisplay d;
+    d.DownloadStart(1000, 2, 2);
+    d.FileKept(400, 2);
+    EXPECT_EQ(d.overallBar.position, 400);
+    d.FileStart(600, 2);
+    EXPECT_EQ(d.texts.counter, " 2 /  2");
+    d.Progress(600, d.startTick);
+    d.FileAgain();
+    EXPECT_EQ(d.overallBar.position, 400);
+    EXPECT_EQ(d.fileBar.position, 0);
+    d.FileStart(600, 2);
+    EXPECT_EQ(d.texts.counter, " 2 /  2");
+}
+
+}  // namespace
+}  // namespace svt
