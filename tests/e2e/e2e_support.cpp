@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 #include "framework/text.h"
@@ -275,6 +276,22 @@ std::vector<std::string> ServerLog::Requests() const {
         requests.push_back(log.substr(begin, log.find(' ', begin) - begin));
     }
     return requests;
+}
+
+std::uint64_t ServerLog::BytesSent(const std::string& path) const {
+    std::this_thread::sleep_for(200ms);
+    const std::string log = test::ReadFileBytes(AccessLog()).substr(start_);
+    // "GET /svtpatch/sorvanta/NAME HTTP/1.1" STATUS BYTES ...
+    const std::string request = " /svtpatch/sorvanta/" + path + " HTTP/";
+    std::uint64_t total = 0;
+    for (size_t at = log.find(request); at != std::string::npos; at = log.find(request, at + 1)) {
+        const size_t quote = log.find('"', at);
+        if (quote == std::string::npos) break;
+        unsigned status = 0;
+        unsigned long long bytes = 0;
+        if (std::sscanf(log.c_str() + quote + 1, "%u %llu", &status, &bytes) == 2) total += bytes;
+    }
+    return total;
 }
 
 std::string HostPath(const std::wstring& windowsPath) {

@@ -38,7 +38,8 @@ class ServedTreeChange {
     void Replace(const std::wstring& name, const std::string& bytes);
     // Sets a value in the served Update.ini.
     void SetManifestValue(const wchar_t* section, const wchar_t* key, const std::wstring& value);
-    // Routes the file through the fault server: "cut" or "slow".
+    // Routes the file through the fault server: "cut", "slow" or "stall"; or has nginx itself
+    // send it slowly: "throttle" (1 MB per second).
     void Fault(const wchar_t* mode, const std::wstring& name);
     // Signs the served tree as it now stands with the build's test key (a new catalogue).
     bool Resign();
@@ -96,6 +97,8 @@ class PatcherRun {
     std::string Answer(int button, std::chrono::milliseconds timeout = 30s);
     // Waits for the end; STILL_ACTIVE on time-out.
     DWORD Wait(std::chrono::milliseconds timeout = 60s) { return process_.Wait(timeout); }
+    // Ends the process outright, as a task manager or a crash would.
+    void Kill() { process_.Kill(); }
 
     // The texts of every message box answered so far.
     const std::vector<std::string>& messages() const { return messages_; }
@@ -124,6 +127,8 @@ class ServerLog {
     ServerLog();
     // Request paths below /svtpatch/sorvanta/ in order (GET and HEAD), e.g. "package/DATA/x.pak".
     std::vector<std::string> Requests() const;
+    // The body bytes sent for one such path, over all its requests (a broken one included).
+    std::uint64_t BytesSent(const std::string& path) const;
 
   private:
     size_t start_;
