@@ -58,8 +58,9 @@ std::size_t SweepUnplannedFiles(const std::wstring& gameFolder,
     if (gameFolder.empty()) return 0;
     const std::wstring root = WithSeparator(gameFolder);
     std::size_t removed = SweepUnplannedArchives(root, planned);
-    removed += SweepResumeFiles(
-        root, [&planned](const ResumeRecord& record) { return planned.count(record.remote) > 0; });
+    removed += SweepResumeFiles(root, [&planned](const ResumeRecord& record) {
+        return planned.count(record.localPath) > 0;
+    });
     return removed;
 }
 

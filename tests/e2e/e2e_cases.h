@@ -31,6 +31,15 @@ inline bool HasTransferStage(const InstalledClient& client) {
     return false;
 }
 
+// The partial file of an archive's transfer, kept with its record for the next run.
+inline bool HasKeptPartial(const InstalledClient& client) {
+    for (const std::wstring& file : client.Files())
+        if (file.rfind(L"~svtresume-", 0) == 0 && file.size() > 5 &&
+            file.compare(file.size() - 5, 5, L".part") == 0)
+            return true;
+    return false;
+}
+
 inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!condition()) {

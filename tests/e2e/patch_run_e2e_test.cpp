@@ -104,7 +104,7 @@ TEST(PatchRunTest, UserClosingDuringATransferStopsWithoutTheGame) {
     PatcherRun run(client, kTicket);
     HWND window = run.MainWindow();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return HasTransferStage(client); }, 30s));
+    ASSERT_TRUE(WaitUntil([&] { return HasKeptPartial(client); }, 30s));
 
     Press(window, 1004);
     EXPECT_EQ(run.Answer(IDNO), "취소하시겠습니까?");
@@ -115,14 +115,16 @@ TEST(PatchRunTest, UserClosingDuringATransferStopsWithoutTheGame) {
     EXPECT_EQ(run.Answer(IDYES), "취소하시겠습니까?");
     EXPECT_EQ(run.Wait(), 0u);
     EXPECT_FALSE(HasArchives(client));
-    EXPECT_FALSE(HasTransferStage(client)) << "the cancelled transfer left its file";
+    EXPECT_FALSE(HasTransferStage(client));
+    EXPECT_TRUE(HasKeptPartial(client)) << "what arrived was not kept for the next run";
     EXPECT_EQ(client.Registry().version, 6001u);
     EXPECT_FALSE(GameStartRecord(client, 1s).has_value());
 }
 
 // The worker is stuck in a read that only the stall limit would end; the patcher ends long
-// before that, and the file it was writing goes with it.
-TEST(PatchRunTest, UserClosingDuringAStalledTransferLeavesNothing) {
+// before that, and what arrived stays beside the folder's files for the next run, never in the
+// archive's place.
+TEST(PatchRunTest, UserClosingDuringAStalledTransferKeepsOnlyThePartialFile) {
     ServedTreeChange change;
     change.Replace(L"SORVANTA06002.zip", std::string(3 << 20, 'x'));
     change.Fault(L"stall", L"SORVANTA06002.zip");
@@ -130,12 +132,13 @@ TEST(PatchRunTest, UserClosingDuringAStalledTransferLeavesNothing) {
     PatcherRun run(client, kTicket);
     HWND window = run.MainWindow();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return HasTransferStage(client); }, 30s));
+    ASSERT_TRUE(WaitUntil([&] { return HasKeptPartial(client); }, 30s));
 
     Press(window, 1004);
     EXPECT_EQ(run.Answer(IDYES), "취소하시겠습니까?");
     EXPECT_EQ(run.Wait(10s), 0u) << "the close waited for the stalled read";
-    EXPECT_FALSE(HasTransferStage(client)) << "the cancelled transfer left its file";
+    EXPECT_FALSE(HasTransferStage(client));
+    EXPECT_TRUE(HasKeptPartial(client));
     EXPECT_FALSE(HasArchives(client));
     EXPECT_EQ(client.Registry().version, 6001u);
 }

@@ -61,16 +61,20 @@ void ExpectStillAt6001(const SignedClient& client) {
     EXPECT_FALSE(test::FileExists(client / L"DATA\\large.pak"));
 }
 
-// Nothing of build 6003 was applied and no later version was recorded. The archive of 6002 passed
-// its check and may have been applied while the next one downloaded: then its files are whole.
+// Nothing of build 6003 was applied. The archive of 6002 passed its check and may have been
+// applied while the next one downloaded: then its files are whole and its version recorded;
+// otherwise it is kept for the next run.
 void ExpectNothingOf6003(const SignedClient& client) {
-    EXPECT_EQ(client.Registry().version, 6001u);
-    EXPECT_FALSE(test::FileExists(client / L"VERSION.CFG"));
-    EXPECT_FALSE(HasArchives(client));
-    for (const wchar_t* name : {L"DATA\\data003.pak", L"SOUND\\bgm_01.ogg", L"Sorvanta.exe"}) {
-        const std::string bytes = client.Bytes(name);
-        EXPECT_TRUE(bytes == Build(L"6001", name) || bytes == Build(L"6002", name)) << Narrow(name);
-    }
+    const std::optional<DWORD> version = client.Registry().version;
+    ASSERT_TRUE(version == 6001u || version == 6002u) << version.value_or(0);
+    const wchar_t* build = *version == 6002u ? L"6002" : L"6001";
+    if (*version == 6002u)
+        EXPECT_EQ(test::ReadFileBytes(client / L"VERSION.CFG"), "6002");
+    else
+        EXPECT_FALSE(test::FileExists(client / L"VERSION.CFG"));
+    EXPECT_FALSE(test::FileExists(client / L"SORVANTA06003.zip"));
+    for (const wchar_t* name : {L"DATA\\data003.pak", L"SOUND\\bgm_01.ogg", L"Sorvanta.exe"})
+        EXPECT_EQ(client.Bytes(name), Build(build, name)) << Narrow(name);
     EXPECT_EQ(client.Bytes(L"DATA\\data020.pak"), Build(L"6001", L"DATA\\data020.pak"));
     EXPECT_FALSE(test::FileExists(client / L"DATA\\large.pak"));
 }
