@@ -27,7 +27,8 @@ class HTTPClient : public TransferClient {
     // shows each written byte to the observer, if any, and reports to the window. A URL that
     // cannot be opened, answers with an error status, redirects too often or sends no headers
     // within the stall limit ends the transfer with TRANSFER_NOT_STARTED (LastFailure tells
-    // why). False when nothing was started (not connected).
+    // why). A resumable transfer keeps its partial file for a later one (see CDownload).
+    // False when nothing was started (not connected).
     bool StartTransfer(const std::string& url, const std::string& localPath, HWND window,
                        std::shared_ptr<TransferObserver> observer = nullptr,
                        bool resumable = false);

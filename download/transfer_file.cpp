@@ -153,6 +153,8 @@ bool TransferFile::Commit() {
         committed_ = staged_ && staged_->Commit();
         return committed_;
     }
+    // Its record goes with the move: a power cut must not leave a target of unwritten bytes.
+    if (!FlushFileBuffers(partial_.get())) return false;
     MakeTargetWritable(target_);
     if (!RenamePartialOverTarget()) {
         // Another volume (a folder below may be a mount point): the bytes are copied over.

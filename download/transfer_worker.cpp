@@ -194,7 +194,9 @@ FileEnd FetchFile(THREADCALLBACK_ARGS& record, TransferFile& file, const BodyOpe
             record.failure = RequestFailure::LastError();
             return FileEnd::kFailed;
         }
-        file.SetSource(body.fullSize.value_or(0), body.validator);
+        // A 206 need not repeat the validator that its If-Range was granted on.
+        file.SetSource(body.fullSize.value_or(0),
+                       continues && body.validator.empty() ? file.validator() : body.validator);
         const BodyEnd end = CopyBody(record, file, progress, body, buffer);
         record.remoteFile.reset();
         record.remoteConnection.reset();

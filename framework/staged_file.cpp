@@ -82,8 +82,6 @@ bool StagedFile::Truncate(std::uint64_t size) {
            SetEndOfFile(file_.get());
 }
 
-bool StagedFile::Flush() { return file_ && FlushFileBuffers(file_.get()); }
-
 bool StagedFile::Commit(const FILETIME* modified) {
     if (!file_) return false;
     if (modified && !SetFileTime(file_.get(), nullptr, modified, modified)) return false;

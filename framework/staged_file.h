@@ -39,8 +39,6 @@ class StagedFile {
     bool Write(const void* data, std::size_t size);
     // Cuts the stage to its first `size` bytes; the next write goes after them.
     bool Truncate(std::uint64_t size);
-    // Writes what the stage holds through to the disk.
-    bool Flush();
 
     // Gives the file its access and modification time (when `modified` is given), closes it and
     // moves it over the target. A read-only target is made writable and replaced: a patch must be
