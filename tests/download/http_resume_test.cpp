@@ -11,6 +11,7 @@
 #include "download/resume_files.h"
 #include "download/transfer_notify.h"
 #include "framework/text.h"
+#include "framework/unique_handle.h"
 #include "tests/download/download_test_support.h"
 #include "tests/download/http_job_fixture.h"
 #include "tests/support/test_support.h"
@@ -162,8 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"RecordClaimsMoreThanThePartialHolds", "", true, false, false, 0, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
-// --- Within one run
-// --------------------------------------------------------------------------------
+// --- Within one run ----------------------------------------------------------------------
 
 class RetryWithinRunTest : public ResumeTest, public ::testing::WithParamInterface<bool> {};
 
@@ -223,8 +223,39 @@ TEST_P(RetryWithinRunTest, LastFailedAttemptEndsTheTransferAndOnlyAResumableOneK
 INSTANTIATE_TEST_SUITE_P(Transfers, RetryWithinRunTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Resumable" : "Staged"; });
 
-// --- A cancel, then the next run
-// -------------------------------------------------------------------
+// A cancel during the pause before the next attempt ends the worker, not only the transfer for
+// the window: it lets go of the partial it kept.
+TEST_F(ResumeTest, CancelDuringThePauseBeforeARetryEndsTheWorker) {
+    const std::string name = test::CaseName(".bin");
+    test::Serve(Widen(name), test::PatternBytes(kSize, 66));
+    constexpr std::size_t kPiece = 300000;
+    // Far longer than any wait of this test.
+    job_.SetRetryPolicy(kDefaultExtraAttempts, 600000);
+    ASSERT_TRUE(job_.DownloadObserved("cutall/" + std::to_string(kPiece) + "/" + name, "got.bin",
+                                      nullptr, true));
+    const auto retrying = [&] { return !TallyOf(window_.notices()).retries.empty(); };
+    for (int i = 0; i < 3000 && !retrying(); ++i) {  // the bound only keeps a broken build going
+        window_.Pump();
+        Sleep(20);
+    }
+    ASSERT_TRUE(retrying());
+    job_.Cancel("got.bin");
+    ASSERT_TRUE(window_.WaitForEnds());
+    EXPECT_EQ(TallyOf(window_.notices()).end, (Notice{TRANSFER_CANCELLED, 0}));
+    // Only an ended worker has closed the partial.
+    bool released = false;
+    for (int i = 0; i < 3000 && !released; ++i) {
+        released = static_cast<bool>(FileHandle(CreateFileW(
+            Paths().partial.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)));
+        if (!released) Sleep(20);
+    }
+    EXPECT_TRUE(released) << "the worker still holds its partial";
+    const std::optional<ResumeRecord> record = ReadResumeRecord(Paths().record);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->durableBytes, kPiece);
+}
+
+// --- A cancel, then the next run ---------------------------------------------------------
 
 TEST_F(ResumeTest, CancelledTransferKeepsItsBytesAndTheNextRunFetchesOnlyTheRest) {
     const std::string key = UniqueKey();
