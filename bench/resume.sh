@@ -172,8 +172,8 @@ patcher_kill_after_apply() {
     report "kill after apply" "patcher, all" $((total - sizes)) "$sizes"
 }
 
-# The first request for the first archive goes through the test server, which breaks the
-# connection after 60 % of the file; every later request is nginx's own.
+# The first archive's downloads come from the test server, which breaks the first one after 60 %
+# of the file (nginx passes the break on) and answers the others whole or from their range.
 patcher_cut_at_60() {
     local client=$WORK/client-cut archive=${ARCHIVES[0]} size start sent
     size=$(size_of "$archive")
@@ -187,8 +187,10 @@ patcher_cut_at_60() {
     cat >"$WORK/cut.conf" <<CONF
 limit_rate $((RATE_MB * 1048576));
 location = /svtpatch/sorvanta/$archive {
-    rewrite ^ /cutonce/bench/$((size * 6 / 10))\$uri break;
-    proxy_pass http://127.0.0.1:$(cat "$WORK/cut.port");
+    if (\$request_method = GET) {
+        rewrite ^ /once/bench/$((size * 6 / 10))\$uri break;
+        proxy_pass http://127.0.0.1:$(cat "$WORK/cut.port");
+    }
 }
 CONF
     start_server "$WORK/cut.conf"

@@ -111,7 +111,9 @@ TEST_P(HeldFileTest, IsWaitedForAndNamedWhenItStaysHeld) {
     EXPECT_EQ(report.faults[0].entry, "DATA/world.pak");
     EXPECT_EQ(report.faults[0].error, report.heldError);
     // One writer ends the archive there; on a pool the entries after it may be under way.
-    if (c.workers == 0) EXPECT_FALSE(test::FileExists(root_ + L"\\z.txt"));
+    if (c.workers == 0) {
+        EXPECT_FALSE(test::FileExists(root_ + L"\\z.txt"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Holds, HeldFileTest,

@@ -37,7 +37,7 @@ Paths (after percent-decoding as UTF-8):
                                "bytes=A-", and If-Range with their ETag or Last-Modified)
   /novalidator/<path>          plain files come without ETag and Last-Modified
   /lastmodified/<path>         plain files come with Last-Modified only
-  /once/<key>/<bytes>/<path>   the first request of <key> gets only the first <bytes> of its
+  /once/<key>/<bytes>/<path>   the first GET of <path> under <key> gets only the first <bytes> of its
                                body, then the connection closes; later ones go on with <path>
   /cutall/<bytes>/<path>       every request gets only the first <bytes> of its body
   /changed/<key>/<path>        the first request of <key> gets <path>, later ones <path>.v2
@@ -153,7 +153,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.range_fault = mode
             return self.route(parts[1:], send_body)
         if mode == "once" and len(parts) >= 4:
-            if self.first_request_of("once/" + parts[1]):
+            # Counted per file, and only downloads count: a size query has no body to cut.
+            if self.command == "GET" and self.first_request_of(
+                    "once/" + parts[1] + "/" + "/".join(parts[3:])):
                 self.cut_after = int(parts[2])
             return self.route(parts[3:], send_body)
         if mode == "cutall" and len(parts) >= 3:

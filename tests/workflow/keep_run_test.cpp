@@ -289,7 +289,9 @@ TEST_P(SweepRunTest, RemovesWhatNoPlanUses) {
     for (const wchar_t* other : others) EXPECT_TRUE(FileExists(Game(other))) << Narrow(other);
     const bool used = LogText().find("kept SORVANTA06002.zip matches") != std::string::npos;
     EXPECT_EQ(used, GetParam().planned6002Stays) << LogText();
-    if (!GetParam().planned6002Stays) EXPECT_FALSE(FileExists(Game(L"SORVANTA06002.zip")));
+    if (!GetParam().planned6002Stays) {
+        EXPECT_FALSE(FileExists(Game(L"SORVANTA06002.zip")));
+    }
     EXPECT_EQ(Gets(Key("run"), "SORVANTA06002.zip"), 0);
 }
 
@@ -302,7 +304,9 @@ INSTANTIATE_TEST_SUITE_P(PlanStates, SweepRunTest,
 
 // A dropped connection: the status line says the run reconnects and which attempt it is, the bars
 // stay where they were, and the download's own line returns once bytes flow again.
-TEST_F(KeepRunTest, ReconnectShowsTheAttemptAndKeepsTheBars) {
+// The connection breaks in the middle of the archive: the status line says that the run
+// reconnects, the bars never go back, and the run ends as one without a break, no box shown.
+TEST_F(KeepRunTest, ACutConnectionIsTakenUpAgainWithTheAttemptShown) {
     PublishedSet set;
     set.serverVersion = 6002;
     ZipItem large = File("DATA/large.bin", PatternBytes(2 * kHoldLimit * 10, 5));
@@ -310,38 +314,28 @@ TEST_F(KeepRunTest, ReconnectShowsTheAttemptAndKeepsTheBars) {
     set.archives[6002] = {large};
     set.packageLines = "";
     Publish(set);
-    std::size_t barsBeforeRetry = 0;
-    bool posted = false;
-    const std::string hold = Key("hold");
-    window_.onTransfer = [&](WPARAM code) {
-        if (code == TRANSFER_RETRY) barsBeforeRetry = window_.barsShown.size();
-    };
-    serverMode_ = "hold/" + hold + "/" + std::to_string(kHoldLimit) + "/";
+    serverMode_ = "once/" + Key("cut") + "/" + std::to_string(kHoldLimit * 10) + "/";
     StartRun();
-    // The archive's body is held: the transfer is under way. Its worker would post this after a
-    // reset of the connection.
-    ASSERT_TRUE(window_.RunUntil([&] {
-        if (!posted && LogText().find("download of SORVANTA06002.zip") != std::string::npos) {
-            posted = true;
-            PostMessageW(window_.Handle(), WM_TRANSFER_NOTIFY, TRANSFER_RETRY, 3);
-            return false;
-        }
-        return posted && window_.texts.status.find("3/5") != std::string::npos;
-    })) << LogText();
-    char expected[160];
-    std::snprintf(expected, sizeof expected, kTextReconnectingFormat, 3, 5);
-    EXPECT_EQ(window_.texts.status, expected);
-    EXPECT_EQ(window_.barsShown.size(), barsBeforeRetry);
-    EXPECT_NE(LogText().find("lost its connection: attempt 3 of 5"), std::string::npos)
-        << LogText();
-    HttpTestGet("release/" + hold);
     ASSERT_TRUE(RunUntilReady()) << LogText();
-    const auto retry = std::find(window_.statuses.begin(), window_.statuses.end(), expected);
-    ASSERT_NE(retry, window_.statuses.end());
-    EXPECT_NE(std::find(retry, window_.statuses.end(),
-                        "[SORVANTA06002.zip" + std::string(kTextDownloadingFileAfterName)),
-              window_.statuses.end());
+
+    char expected[160];
+    std::snprintf(expected, sizeof expected, kTextReconnectingFormat, 2, 5);
+    EXPECT_TRUE(window_.ShowedStatus(expected)) << LogText();
+    EXPECT_NE(LogText().find("lost its connection: attempt 2 of 5"), std::string::npos)
+        << LogText();
+    EXPECT_TRUE(window_.questions.empty());
+    // The download's bars, before and after the break.
+    const std::string downloading =
+        "[SORVANTA06002.zip" + std::string(kTextDownloadingFileAfterName);
+    std::map<int, int> last;
+    for (const FakePatchWindow::ShownBar& shown : window_.barsShown) {
+        if (shown.status != downloading && shown.status != expected) continue;
+        EXPECT_GE(shown.bar.position, last[shown.id])
+            << "bar " << shown.id << " went back: " << shown.status;
+        last[shown.id] = shown.bar.position;
+    }
     EXPECT_EQ(Stored(L"VERSION"), 6002u);
+    ExpectFiles(FilesOf(set));
 }
 
 }  // namespace
