@@ -67,7 +67,8 @@ size_of() { stat -c %s "$SERVED/$1"; }
 
 # The largest file that appeared in the client's root since it was installed.
 largest_new_file() {
-    find "$1" -maxdepth 1 -type f -newer "$1/.installed" -printf '%s\n' 2>/dev/null | sort -n | tail -1
+    { find "$1" -maxdepth 1 -type f -newer "$1/.installed" -printf '%s\n' 2>/dev/null; echo 0; } |
+        sort -n | tail -1
 }
 
 install_marked() {
