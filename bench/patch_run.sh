@@ -50,20 +50,8 @@ done
 patch_server_port
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}"/svt-bench-patch-run.XXXXXX)
-# The patcher puts a shortcut on the prefix's desktop, which Wine may link to a host folder.
-SHORTCUT=$(readlink -f "$WINEPREFIX/drive_c/users/$(id -un)/Desktop")/소르반타.url
-[ -e "$SHORTCUT" ] && shortcut_was_there=1 || shortcut_was_there=
-
-cleanup() {
-    set +e
-    [ -n "$PATCHER_PID" ] && kill "$PATCHER_PID" 2>/dev/null
-    stop_server
-    wine reg delete "$REGISTRY" /f >/dev/null 2>&1
-    [ -z "$shortcut_was_there" ] && rm -f "$SHORTCUT"
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
+remember_shortcut
+trap bench_cleanup EXIT
 trap 'exit 130' INT TERM
 
 best() { printf '%s\n' "$@" | sort -g | head -1; }

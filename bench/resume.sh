@@ -38,19 +38,13 @@ done
 patch_server_port
 
 WORK=$(mktemp -d "$BUILD_DIR/tmp/svt-bench-resume.XXXXXX")
-SHORTCUT=$(readlink -f "$WINEPREFIX/drive_c/users/$(id -un)/Desktop")/소르반타.url
-[ -e "$SHORTCUT" ] && shortcut_was_there=1 || shortcut_was_there=
+remember_shortcut
 CUT_PID=
 
 cleanup() {
     set +e
-    [ -n "$PATCHER_PID" ] && kill -KILL "$PATCHER_PID" 2>/dev/null
     [ -n "$CUT_PID" ] && kill "$CUT_PID" 2>/dev/null
-    stop_server
-    wine reg delete "$REGISTRY" /f >/dev/null 2>&1
-    [ -z "$shortcut_was_there" ] && rm -f "$SHORTCUT"
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-    rm -rf "$WORK"
+    bench_cleanup
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM

@@ -21,65 +21,26 @@ SOURCE_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 ROUNDS=${SVT_BENCH_ROUNDS:-7}
 FILES=${SVT_BENCH_FILES:-30000}
 FOLDERS=${SVT_BENCH_FOLDERS:-300}
-REGISTRY='HKCU\Software\SORVANTA'
-TICKET_TEXT="a b c d e f g @PEL"
 PATCHER_TIMEOUT=120
 
-fail() {
-    echo "start: $*" >&2
-    exit 1
-}
+BENCH_NAME=start
+# shellcheck source=bench/lib/patch_bench.sh
+. "$SOURCE_DIR/bench/lib/patch_bench.sh"
 
 for exe in app/patcher.exe tools/svt-publish.exe tools/svt-ticket.exe tools/Sorvanta.exe; do
     [ -f "$BUILD_DIR/$exe" ] || fail "$BUILD_DIR/$exe not built"
 done
 [ -n "${WINEPREFIX:-}" ] || fail "no Wine prefix: run it through ./run bench"
 
-patch_host=$(sed -n 's/^SVT_PATCH_HOST:[A-Z]*=//p' "$BUILD_DIR/CMakeCache.txt")
-[[ "$patch_host" =~ ^127\.0\.0\.1:([0-9]+)$ ]] ||
-    fail "the patcher was built for the patch server '$patch_host', not one on 127.0.0.1:PORT"
-PORT=${BASH_REMATCH[1]}
-[ -z "$(ss -Hltn "( sport = :$PORT )")" ] ||
-    fail "port $PORT is taken (another patch server); the patcher needs it: try again later"
+patch_server_port
 
 WORK=$(mktemp -d "$BUILD_DIR/tmp/svt-bench-start.XXXXXX")
 HISTORY=$WORK/history
-SHORTCUT=$(readlink -f "$WINEPREFIX/drive_c/users/$(id -un)/Desktop")/소르반타.url
-[ -e "$SHORTCUT" ] && shortcut_was_there=1 || shortcut_was_there=
-XVFB_PID=
-PATCHER_PID=
-
-cleanup() {
-    set +e
-    [ -n "$PATCHER_PID" ] && kill "$PATCHER_PID" 2>/dev/null
-    "$SOURCE_DIR/tools/patch_server.sh" stop "$WORK/nginx" >/dev/null 2>&1
-    wine reg delete "$REGISTRY" /f >/dev/null 2>&1
-    [ -z "$shortcut_was_there" ] && rm -f "$SHORTCUT"
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
+remember_shortcut
+trap bench_cleanup EXIT
 trap 'exit 130' INT TERM
 
-winpath() { winepath -w "$1" 2>/dev/null; }
 best() { printf '%s\n' "$@" | sort -g | head -1; }
-median() {
-    printf '%s\n' "$@" | sort -g |
-        awk '{ v[NR] = $1 } END { printf "%.3f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-
-start_xvfb() {
-    local n
-    for n in $(seq 121 150); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-        XVFB_PID=$!
-        for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-        export DISPLAY=":$n"
-        return 0
-    done
-    fail "no free X display"
-}
 
 publish() {
     python3 "$SOURCE_DIR/tools/make_sample_history.py" "$HISTORY" "$BUILD_DIR/tools/Sorvanta.exe" >/dev/null
@@ -160,7 +121,7 @@ later_start() {
     eval "${name}_firsts+=($FIRST) ${name}_seconds+=($SECOND)"
 }
 
-start_xvfb
+start_xvfb 121
 wine cmd /c exit >/dev/null 2>&1 </dev/null || true
 publish
 "$SOURCE_DIR/tools/patch_server.sh" start "$WORK/www" "$PORT" "$WORK/nginx" >/dev/null

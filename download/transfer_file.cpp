@@ -1,7 +1,5 @@
 #include "download/transfer_file.h"
 
-#include <cstring>
-
 namespace svt {
 namespace {
 
@@ -156,7 +154,7 @@ bool TransferFile::Commit() {
     // Its record goes with the move: a power cut must not leave a target of unwritten bytes.
     if (!FlushFileBuffers(partial_.get())) return false;
     MakeTargetWritable(target_);
-    if (!RenamePartialOverTarget()) {
+    if (!RenameOpenFileOver(partial_.get(), target_)) {
         // Another volume (a folder below may be a mount point): the bytes are copied over.
         if (GetLastError() != ERROR_NOT_SAME_DEVICE) return false;
         partial_.reset();
@@ -169,19 +167,6 @@ bool TransferFile::Commit() {
     committed_ = true;
     DropRecord();
     return true;
-}
-
-// Renames the open partial, as StagedFile renames its stage: no second open by name.
-bool TransferFile::RenamePartialOverTarget() {
-    const std::size_t nameBytes = target_.size() * sizeof(wchar_t);
-    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
-    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    info->ReplaceIfExists = TRUE;
-    info->RootDirectory = nullptr;
-    info->FileNameLength = static_cast<DWORD>(nameBytes);
-    std::memcpy(info->FileName, target_.c_str(), nameBytes);
-    return SetFileInformationByHandle(partial_.get(), FileRenameInfo, info,
-                                      static_cast<DWORD>(buffer.size())) != FALSE;
 }
 
 void TransferFile::DropRecord() {

@@ -59,7 +59,6 @@ class TransferFile {
 
   private:
     void OpenPartial(const std::string& remote, const std::string& localPath);
-    bool RenamePartialOverTarget();
     void DropRecord();
     HANDLE handle() const;
 

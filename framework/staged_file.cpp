@@ -140,18 +140,20 @@ bool StagedFile::ReplaceTarget() {
     return false;
 }
 
-// Renames the still open stage: no second open of it by name, as moving it by name would take.
-bool StagedFile::RenameOverTarget() {
-    const std::size_t nameBytes = target_.size() * sizeof(wchar_t);
+bool RenameOpenFileOver(HANDLE file, const std::wstring& target) {
+    const std::size_t nameBytes = target.size() * sizeof(wchar_t);
     std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
     auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
     info->ReplaceIfExists = TRUE;
     info->RootDirectory = nullptr;
     info->FileNameLength = static_cast<DWORD>(nameBytes);
-    std::memcpy(info->FileName, target_.c_str(), nameBytes);
-    if (!SetFileInformationByHandle(file_.get(), FileRenameInfo, info,
-                                    static_cast<DWORD>(buffer.size())))
-        return false;
+    std::memcpy(info->FileName, target.c_str(), nameBytes);
+    return SetFileInformationByHandle(file, FileRenameInfo, info,
+                                      static_cast<DWORD>(buffer.size())) != FALSE;
+}
+
+bool StagedFile::RenameOverTarget() {
+    if (!RenameOpenFileOver(file_.get(), target_)) return false;
     file_.reset();
     return true;
 }

@@ -21,6 +21,10 @@ bool WriteWhole(HANDLE file, const void* data, std::size_t size);
 // be found in the stage's folder after a kill.
 inline constexpr wchar_t kStageNoteSuffix[] = L".dir";
 
+// Moves an open file (opened with DELETE access) over `target` through its handle: no second open
+// of it by name, as moving it by name would take.
+bool RenameOpenFileOver(HANDLE file, const std::wstring& target);
+
 class StagedFile {
   public:
     // Creates a fresh stage file in `stageFolder`, by default the target's folder (which must

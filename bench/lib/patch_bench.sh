@@ -8,6 +8,25 @@ TICKET_TEXT="a b c d e f g @PEL"
 XVFB_PID=
 PATCHER_PID=
 
+# The patcher puts a shortcut on the prefix's desktop, which Wine may link to a host folder; one
+# that was not there before the benchmark goes with it.
+remember_shortcut() {
+    SHORTCUT=$(readlink -f "$WINEPREFIX/drive_c/users/$(id -un)/Desktop")/소르반타.url
+    [ -e "$SHORTCUT" ] && shortcut_was_there=1 || shortcut_was_there=
+}
+
+# What every benchmark leaves as it found it: the patcher, the server, the client key, the
+# shortcut, the display and the work folder.
+bench_cleanup() {
+    set +e
+    [ -n "$PATCHER_PID" ] && kill -KILL "$PATCHER_PID" 2>/dev/null
+    stop_server
+    wine reg delete "$REGISTRY" /f >/dev/null 2>&1
+    [ -z "$shortcut_was_there" ] && rm -f "$SHORTCUT"
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+    rm -rf "$WORK"
+}
+
 fail() {
     echo "$BENCH_NAME: $*" >&2
     exit 1
