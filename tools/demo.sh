@@ -70,21 +70,23 @@ patcher=$!
 
 screenshot=$build/demo.png
 shot_taken=
-# An archive arrives under a stage file's name and is applied and deleted as soon as it is whole.
-downloading() { compgen -G "$client/SORVANTA*.zip" >/dev/null || compgen -G "$client/~svt*.tmp" >/dev/null; }
+# An archive arrives under the name of a kept partial file and is applied and deleted as soon as
+# it is whole.
+downloading() { compgen -G "$client/~svtresume-*.part" >/dev/null || compgen -G "$client/SORVANTA*.zip" >/dev/null; }
 for _ in $(seq 600); do
     if [ -z "$shot_taken" ] && downloading; then
         window=$(xdotool search --onlyvisible --name 'Sorvanta Patcher' 2>/dev/null | head -1) || true
         if [ -n "$window" ]; then
             sleep 0.3
-            import -display "$DISPLAY" -window "$window" "$screenshot" 2>/dev/null && shot_taken=1
+            # A window that goes while it is read would keep import waiting.
+            timeout 10 import -display "$DISPLAY" -window "$window" "$screenshot" 2>/dev/null && shot_taken=1
         fi
     fi
     kill -0 "$patcher" 2>/dev/null || break
     sleep 0.1
 done
 if kill -0 "$patcher" 2>/dev/null; then
-    import -display "$DISPLAY" -window root "$screenshot" 2>/dev/null || true
+    timeout 10 import -display "$DISPLAY" -window root "$screenshot" 2>/dev/null || true
     echo "the patcher did not finish within a minute; see $screenshot" >&2
     kill "$patcher" 2>/dev/null || true
     exit 1
