@@ -116,16 +116,16 @@ std::optional<ResumeRecord> ReadResumeRecord(const std::wstring& path) {
 
 bool WriteResumeRecord(const ResumePaths& paths, const ResumeRecord& record) {
     const std::string text = FormatResumeRecord(record);
+    // Not written through: the bytes it names are on the disk already, and a record that a power
+    // cut loses leaves the one before it (fewer bytes) or an unreadable one (none), never one that
+    // claims more than the disk holds. Two flushes a MiB cost a fast line a third of its speed.
     {
-        const FileHandle draft(
-            CreateFileW(paths.recordDraft.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
-        if (!draft || !WriteWhole(draft.get(), text.data(), text.size()) ||
-            !FlushFileBuffers(draft.get()))
-            return false;
+        const FileHandle draft(CreateFileW(paths.recordDraft.c_str(), GENERIC_WRITE, 0, nullptr,
+                                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!draft || !WriteWhole(draft.get(), text.data(), text.size())) return false;
     }
     return MoveFileExW(paths.recordDraft.c_str(), paths.record.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+                       MOVEFILE_REPLACE_EXISTING) != FALSE;
 }
 
 std::size_t SweepResumeFiles(const std::wstring& folder,

@@ -46,8 +46,8 @@ std::string FormatResumeRecord(const ResumeRecord& record);
 std::optional<ResumeRecord> ParseResumeRecord(std::string_view text);
 
 std::optional<ResumeRecord> ReadResumeRecord(const std::wstring& path);
-// Written through to the disk under the draft's name, then moved over the record: a power cut
-// leaves the old record or the new one, never a part of one.
+// Written under the draft's name, then moved over the record: a kill leaves the old record or the
+// new one, never a part of one. Write the bytes it names through to the disk first.
 bool WriteResumeRecord(const ResumePaths& paths, const ResumeRecord& record);
 
 // Deletes, in `folder` (the game folder's root; no sub-folder), every partial/record pair whose

@@ -1,5 +1,6 @@
 #include "download/transfer_worker.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -59,9 +60,19 @@ bool CancelRequested(const THREADCALLBACK_ARGS& record) {
     return WaitForSingleObject(record.cancelEvent.get(), 0) == WAIT_OBJECT_0;
 }
 
-// A power cut loses at most this many bytes of a resumable file, and a kill not even those (the
-// system still writes them): below 2 MiB with the chunk that crosses it.
+// A kill or a power cut loses what arrived since the partial was last written through: a MiB
+// (below 2 with the chunk that crosses it) or, on a link fast enough to bring more, what it brings
+// in a fortieth of a second on average. Each write-through waits for the disk: one per MiB would
+// cost a fast line a fifth of its speed, for bytes it fetches again in no time.
 constexpr std::uint32_t kDurableEvery = 1024 * 1024;
+constexpr std::uint64_t kDurableSecondFraction = 40;
+
+// The bytes after which the partial is written through again, from the attempt's average rate:
+// an average, since a rate-limited server sends in bursts.
+std::uint64_t DurableStep(std::uint64_t copied, ULONGLONG elapsedMs) {
+    const std::uint64_t perSecond = elapsedMs == 0 ? 0 : copied * 1000 / elapsedMs;
+    return std::max<std::uint64_t>(kDurableEvery, perSecond / kDurableSecondFraction);
+}
 
 enum class FileEnd { kDone, kCancelled, kFailed, kNotStarted, kFileError };
 
@@ -128,6 +139,8 @@ BodyEnd CheckBodyEnds(THREADCALLBACK_ARGS& record, std::vector<char>& buffer) {
 BodyEnd CopyBody(THREADCALLBACK_ARGS& record, TransferFile& file, FileProgress& progress,
                  const BodyOpen& body, std::vector<char>& buffer) {
     const std::optional<std::uint32_t>& fullSize = body.fullSize;
+    const ULONGLONG began = GetTickCount64();
+    const std::uint32_t first = file.size();
     for (;;) {
         if (fullSize && file.size() >= *fullSize)
             return body.endProvesOffset ? CheckBodyEnds(record, buffer) : BodyEnd::kDone;
@@ -156,7 +169,8 @@ BodyEnd CopyBody(THREADCALLBACK_ARGS& record, TransferFile& file, FileProgress& 
         }
         // Ended for the window by a cancel that did not wait for this read.
         if (!progress.Written(buffer.data(), read)) return BodyEnd::kCancelled;
-        if (file.resumable() && file.size() - file.durableSize() >= kDurableEvery)
+        if (file.resumable() && file.size() - file.durableSize() >=
+                                    DurableStep(file.size() - first, GetTickCount64() - began))
             file.MakeDurable();
     }
 }
