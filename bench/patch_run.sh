@@ -42,11 +42,8 @@ OWN_FILES=(patcher.exe VERSION.CFG game_started.txt)
 . "$SOURCE_DIR/bench/lib/patch_bench.sh"
 
 DEMO_KEY=$BUILD_DIR/demo/key/operator.pem
-for exe in app/patcher.exe patcher_demo.exe tools/svt-publish.exe tools/svt-ticket.exe \
-    tools/Sorvanta.exe tools/native/svt-sign demo/key/operator.pem; do
-    [ -f "$BUILD_DIR/$exe" ] || fail "$BUILD_DIR/$exe not built"
-done
-[ -n "${WINEPREFIX:-}" ] || fail "no Wine prefix: run it through ./run bench"
+require_built app/patcher.exe patcher_demo.exe tools/svt-publish.exe tools/svt-ticket.exe \
+    tools/Sorvanta.exe tools/native/svt-sign demo/key/operator.pem
 patch_server_port
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}"/svt-bench-patch-run.XXXXXX)

@@ -27,10 +27,7 @@ BENCH_NAME=start
 # shellcheck source=bench/lib/patch_bench.sh
 . "$SOURCE_DIR/bench/lib/patch_bench.sh"
 
-for exe in app/patcher.exe tools/svt-publish.exe tools/svt-ticket.exe tools/Sorvanta.exe; do
-    [ -f "$BUILD_DIR/$exe" ] || fail "$BUILD_DIR/$exe not built"
-done
-[ -n "${WINEPREFIX:-}" ] || fail "no Wine prefix: run it through ./run bench"
+require_built app/patcher.exe tools/svt-publish.exe tools/svt-ticket.exe tools/Sorvanta.exe
 
 patch_server_port
 

@@ -40,6 +40,15 @@ median() {
         awk '{ v[NR] = $1 } END { printf "%.3f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
+# require_built FILE...: each file below the build folder exists, and ./run bench gave a prefix.
+require_built() {
+    local file
+    for file in "$@"; do
+        [ -f "$BUILD_DIR/$file" ] || fail "$BUILD_DIR/$file not built"
+    done
+    [ -n "${WINEPREFIX:-}" ] || fail "no Wine prefix: run it through ./run bench"
+}
+
 # Sets PORT to the port of the patch server the patcher was built for, which must be free.
 patch_server_port() {
     local patch_host
