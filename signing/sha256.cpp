@@ -42,7 +42,7 @@ std::optional<Sha256Digest> Sha256Of(std::string_view bytes) {
     return hash.Finish();
 }
 
-std::optional<FileDigest> DigestOfFile(const std::wstring& path) {
+std::optional<FileDigest> DigestOfFile(const std::wstring& path, const std::atomic<bool>* stop) {
     const FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file) return std::nullopt;
@@ -51,6 +51,7 @@ std::optional<FileDigest> DigestOfFile(const std::wstring& path) {
     std::vector<char> buffer(kReadChunk);
     DWORD got = 0;
     for (;;) {
+        if (stop && *stop) return std::nullopt;
         if (!ReadFile(file.get(), buffer.data(), kReadChunk, &got, nullptr)) return std::nullopt;
         if (got == 0) break;
         if (!hash.Update(buffer.data(), got)) return std::nullopt;

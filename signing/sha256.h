@@ -1,6 +1,7 @@
 // SHA-256 through the platform's crypto provider.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -31,7 +32,9 @@ struct FileDigest {
     Sha256Digest sha256{};
 };
 
-// Size and digest of a file, read once; nothing when it cannot be read.
-std::optional<FileDigest> DigestOfFile(const std::wstring& path);
+// Size and digest of a file, read once; nothing when it cannot be read, or when `stop` was set
+// before the last of its pieces (a worker that must end soon after it is asked to).
+std::optional<FileDigest> DigestOfFile(const std::wstring& path,
+                                       const std::atomic<bool>* stop = nullptr);
 
 }  // namespace svt

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <map>
 
 #include "download/download_manager.h"
 #include "download/transfer_notify.h"
@@ -11,6 +12,7 @@
 #include "version/version_manager.h"
 #include "workflow/answering_fetch.h"
 #include "workflow/extract_pass.h"
+#include "workflow/kept_archive_check.h"
 #include "workflow/kept_archives.h"
 #include "workflow/local_files.h"
 #include "workflow/stage_cleanup.h"
@@ -122,6 +124,7 @@ void PatchRun::OnStep(WPARAM step) {
     if (run_.runEnded || run_.closed || run_.HoldWhileFetching(WM_PATCH_STEP, step, 0)) return;
     if (step == STEP_MANIFEST) ManifestStep();
     if (step == STEP_DOWNLOAD) DownloadStep();
+    if (step == STEP_KEPT_CHECKED) KeptArchivesChecked();
     if (step == STEP_USER_CHECK) {
         // Posted when the run came to rest; anything that began since makes it wait again.
         if (Busy())
@@ -314,9 +317,17 @@ void PatchRun::DownloadStep() {
     const std::optional<std::uint32_t> total = transfers_.QueueArchives(versions.patchPlan);
     if (!total) return;
     planArchives_ = transfers_.archives().size();
+    downloadTotal_ = *total;
     run_.display.DownloadStart(*total, transfers_.Waiting(), versions.patchCount);
-    TakeKeptArchives();
-    if (!transfers_.Prepare(*total)) return;
+    // Hashing a signed set's kept archives takes seconds: a worker does it, and the downloads
+    // begin when it is done (KeptArchivesChecked).
+    if (StartKeptCheck()) return;
+    TakeKeptArchives({});
+    BeginDownloads();
+}
+
+void PatchRun::BeginDownloads() {
+    if (!transfers_.Prepare(downloadTotal_)) return;
     HandArrivedArchives();
     if (NextDownload()) return;
     if (!run_.PatcherIsCurrent()) return;
@@ -325,7 +336,36 @@ void PatchRun::DownloadStep() {
     if (applied_ == handed_.size()) PatchCompletion();
 }
 
-void PatchRun::TakeKeptArchives() {
+bool PatchRun::StartKeptCheck() {
+    if (!signed_.ChecksFiles()) return false;
+    const VersionManager& versions = *run_.versions;
+    keptChecked_.clear();
+    std::vector<std::wstring> paths;
+    for (const UpdateFileInfo& item : versions.patchPlan) {
+        const std::wstring path = Widen(versions.gameFolder + item.localPath);
+        const UpdateFileInfo* waiting = transfers_.WaitingFor(item.localPath);
+        if (!waiting || FileSizeOf(path) != waiting->size) continue;
+        keptChecked_.push_back(item.localPath);
+        paths.push_back(path);
+    }
+    if (paths.empty()) return false;
+    keptCheck_ = std::make_unique<KeptArchiveCheck>(std::move(paths), run_.window.Handle(),
+                                                    WM_PATCH_STEP, STEP_KEPT_CHECKED);
+    return true;
+}
+
+void PatchRun::KeptArchivesChecked() {
+    // A message of a check that a close ended.
+    if (!keptCheck_ || !keptCheck_->Ended()) return;
+    std::map<std::string, std::optional<FileDigest>> digests;
+    for (std::size_t i = 0; i < keptChecked_.size(); ++i)
+        digests[keptChecked_[i]] = keptCheck_->digests()[i];
+    keptCheck_.reset();
+    TakeKeptArchives(digests);
+    BeginDownloads();
+}
+
+void PatchRun::TakeKeptArchives(const std::map<std::string, std::optional<FileDigest>>& digests) {
     const VersionManager& versions = *run_.versions;
     const auto count = static_cast<std::size_t>(versions.patchCount);
     for (const UpdateFileInfo& item : versions.patchPlan) {
@@ -334,7 +374,10 @@ void PatchRun::TakeKeptArchives() {
         const std::optional<std::uint64_t> onDisk = FileSizeOf(path);
         if (!waiting || !onDisk) continue;
         const std::uint32_t size = waiting->size;
-        if (*onDisk == size && signed_.KeptFileIsGenuine(item.name, path)) {
+        const auto digest = digests.find(item.localPath);
+        if (*onDisk == size &&
+            signed_.KeptFileIsGenuine(item.name,
+                                      digest != digests.end() ? digest->second : std::nullopt)) {
             run_.log.Line("kept " + item.name + " matches: not fetched again");
             run_.display.FileKept(size, count);
             transfers_.Unqueue(item.localPath);
@@ -862,6 +905,11 @@ void PatchRun::ClosingSequence() {
     run_.log.Line(run_.gameReady ? "closing with the game" : "closing without the game");
     run_.closed = true;
     run_.keepAwake.Release();
+    // The kept archives stay as they are for the next run, which checks them again.
+    if (keptCheck_) {
+        run_.log.Line("check of the kept archives stopped by a close");
+        keptCheck_.reset();
+    }
     transfers_.Clear();
     // At rest by now (the close waited for it): its worker ends at once.
     applier_.reset();

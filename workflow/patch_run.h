@@ -3,18 +3,22 @@
 // units of their own; all of them talk to the window only through PatchWindow.
 //
 // Everything here runs on the window's thread. The run moves by messages the window posts to
-// itself (WM_PATCH_CONNECT, WM_PATCH_STEP), by the transfer workers' WM_TRANSFER_NOTIFY and by
-// the archive applier's WM_APPLY_NOTIFY; the window forwards each of them to the matching handler
-// below. An archive that has arrived is applied on the applier's thread while the next one
-// downloads.
+// itself (WM_PATCH_CONNECT, WM_PATCH_STEP; the kept archives' check posts its end as a step), by
+// the transfer workers' WM_TRANSFER_NOTIFY and by the archive applier's WM_APPLY_NOTIFY; the
+// window forwards each of them to the matching handler below. An archive that has arrived is
+// applied on the applier's thread while the next one downloads.
 #pragma once
 
 #include <windows.h>
 
+#include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "launch/launch_ticket.h"
+#include "signing/sha256.h"
 #include "workflow/archive_applier.h"
 #include "workflow/file_check.h"
 #include "workflow/game_launch.h"
@@ -26,6 +30,7 @@
 
 namespace svt {
 
+class KeptArchiveCheck;
 class StageCleanup;
 
 // How often the manifest is fetched in a row before the run gives up.
@@ -88,9 +93,15 @@ class PatchRun {
     void OfferStart();
     void DownloadStep();
     bool NextDownload();
-    // The plan's archives kept whole from an earlier run that still match are not fetched;
-    // those that do not are deleted and fetched.
-    void TakeKeptArchives();
+    // The transfers begin, after the kept archives were taken.
+    void BeginDownloads();
+    // In a signed set, the kept archives of the stated size are hashed on a worker; true when
+    // it was started (the downloads then begin when it is done).
+    bool StartKeptCheck();
+    void KeptArchivesChecked();
+    // The plan's archives kept whole from an earlier run that still match (in a signed set,
+    // their `digests` by local path) are not fetched; those that do not are deleted and fetched.
+    void TakeKeptArchives(const std::map<std::string, std::optional<FileDigest>>& digests);
     void RunFileCheck();
     // A transferred file is the one expected; a patch archive of a signed set that is not is
     // fetched once more, whole, before the run fails.
@@ -167,6 +178,10 @@ class PatchRun {
     std::size_t applied_ = 0;
     std::size_t showingArchive_ = 0;
     std::size_t planArchives_ = 0;
+    std::uint32_t downloadTotal_ = 0;
+    // The kept archives being hashed (local paths, in the order the check was given them).
+    std::unique_ptr<KeptArchiveCheck> keptCheck_;
+    std::vector<std::string> keptChecked_;
     std::size_t lastEntryCount_ = 0;
     bool downloadsDone_ = false;
     ProgressDisplay applyDisplay_;

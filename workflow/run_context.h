@@ -35,6 +35,8 @@ inline constexpr WPARAM STEP_DOWNLOAD = 2;
 inline constexpr WPARAM STEP_RESUME = 3;
 // The player's file check, asked for while the run was busy.
 inline constexpr WPARAM STEP_USER_CHECK = 4;
+// The worker that hashed the kept archives is done: the downloads begin.
+inline constexpr WPARAM STEP_KEPT_CHECKED = 5;
 
 // What the run touches outside the game folder. The defaults are the player's; tests put each
 // of them somewhere of their own.

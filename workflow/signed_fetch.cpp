@@ -124,8 +124,9 @@ bool SignedFetch::FetchedFileIsGenuine(const std::string& remote, const std::str
     return false;
 }
 
-bool SignedFetch::KeptFileIsGenuine(const std::string& remote, const std::wstring& path) const {
-    return !catalogue_ || DigestMatchesCatalogue(*catalogue_, remote, DigestOfFile(path));
+bool SignedFetch::KeptFileIsGenuine(const std::string& remote,
+                                    const std::optional<FileDigest>& digest) const {
+    return !catalogue_ || DigestMatchesCatalogue(*catalogue_, remote, digest);
 }
 
 bool SignedFetch::KeepFetchedFile(const std::string& remote, const std::string& local) {

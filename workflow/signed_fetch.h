@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "workflow/run_context.h"
@@ -29,9 +30,10 @@ class SignedFetch {
     bool FetchedFileIsGenuine(const std::string& remote, const std::string& local);
     // The same, and a file that is not ends the run as a failed download.
     bool KeepFetchedFile(const std::string& remote, const std::string& local);
-    // Whether a patch archive kept from an earlier run is the listed one (always, without a
-    // catalogue). Leaves the file as it is.
-    bool KeptFileIsGenuine(const std::string& remote, const std::wstring& path) const;
+    // Whether a patch archive kept from an earlier run, hashed to `digest`, is the listed one
+    // (always, without a catalogue). Leaves the file as it is.
+    bool KeptFileIsGenuine(const std::string& remote,
+                           const std::optional<FileDigest>& digest) const;
     // A catalogue was accepted: every fetched file is checked against it.
     bool ChecksFiles() const { return catalogue_ != nullptr; }
     // The accepted catalogue; null without one.

@@ -111,7 +111,7 @@ void FakePatchWindow::ShowTexts(const DisplayTexts& shown) {
 
 int FakePatchWindow::Ask(const std::string& text, UINT type) {
     questions.push_back({text, type});
-    PumpQueued();
+    if (!answerAtOnce) PumpQueued();
     if (answer) return answer(questions.back());
     return (type & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
 }
@@ -141,14 +141,41 @@ void FakePatchWindow::PumpQueued() {
 }
 
 bool FakePatchWindow::RunUntil(const std::function<bool()>& done, std::chrono::milliseconds bound) {
+    return PumpUntil(
+        [this] {
+            PumpQueued();
+            return false;
+        },
+        done, bound);
+}
+
+bool FakePatchWindow::StepUntil(const std::function<bool()>& done,
+                                std::chrono::milliseconds bound) {
+    return PumpUntil(
+        [] {
+            MSG msg;
+            if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+            return true;
+        },
+        done, bound);
+}
+
+// `pump` handles messages and says whether more may be queued.
+bool FakePatchWindow::PumpUntil(const std::function<bool()>& pump,
+                                const std::function<bool()>& done,
+                                std::chrono::milliseconds bound) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     for (;;) {
-        PumpQueued();
+        const bool more = pump();
         if (end != End::kNone || done()) return true;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left.count()), QS_ALLINPUT);
+        if (!more)
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left.count()),
+                                      QS_ALLINPUT);
     }
 }
 

@@ -47,6 +47,8 @@ class FakePatchWindow : public PatchWindow {
     // --- The script ---
     // Answers a question; by default OK, and "yes" to a yes/no question.
     std::function<int(const Question&)> answer;
+    // The player answers before the box's loop lets anything queued through.
+    bool answerAtOnce = false;
     // Runs at the start of every delivery of pending messages (extraction, self-update).
     std::function<void()> onDeliver;
     // Runs before the run sees a transfer notification.
@@ -63,6 +65,10 @@ class FakePatchWindow : public PatchWindow {
     bool RunUntil(const std::function<bool()>& done,
                   std::chrono::milliseconds bound = std::chrono::seconds(30));
     bool RunUntilEnd(std::chrono::milliseconds bound = std::chrono::seconds(30));
+    // The same, asking `done` after each message: the case acts right after the handler that
+    // made it hold, before anything that handler posted.
+    bool StepUntil(const std::function<bool()>& done,
+                   std::chrono::milliseconds bound = std::chrono::seconds(30));
     // Handles every message queued now.
     void PumpQueued();
 
@@ -93,6 +99,8 @@ class FakePatchWindow : public PatchWindow {
     void Route(UINT message, WPARAM wParam, LPARAM lParam);
     void Command(int id);
     void Finish(End how);
+    bool PumpUntil(const std::function<bool()>& pump, const std::function<bool()>& done,
+                   std::chrono::milliseconds bound);
 
     HWND hwnd_ = nullptr;
     PatchRun* run_ = nullptr;

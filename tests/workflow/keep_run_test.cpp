@@ -63,6 +63,10 @@ class KeepRunTest : public PatchRunTest {
         }
     }
     std::string Key(const std::string& run) const { return name_ + "-" + run; }
+    // The bytes of a published archive, as a whole one kept from an earlier run holds them.
+    std::string Published(const std::string& archive) const {
+        return ReadFileBytes(ServedPath(Widen(name_) + L"\\svtpatch\\sorvanta\\" + Widen(archive)));
+    }
 };
 
 // What the system was asked for this thread, read without changing it (no ES_CONTINUOUS).
@@ -197,15 +201,16 @@ INSTANTIATE_TEST_SUITE_P(Endings, KeepAwakeRunTest,
                                            EndingCase{"Failed", Ending::kFailed}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A kept archive is used only when it still has the server's size; any other is fetched again.
-// One kept after an archive still to be fetched is applied after it, in plan order (both write
-// DATA\a.txt).
+// A kept archive is used only when it still has the server's size, and in a signed set the
+// listed digest; any other is fetched again. One kept after an archive still to be fetched is
+// applied after it, in plan order (both write DATA\a.txt).
 struct KeptCase {
     const char* name;
     const char* archive;  // the one kept, of SORVANTA06002.zip and SORVANTA06003.zip
     // What the earlier run left, made from the published archive's bytes.
     std::string (*kept)(const std::string& published);
     int gets;  // of the kept one; the other is fetched once
+    bool signedSet = false;
 };
 void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.name; }
 
@@ -217,12 +222,12 @@ TEST_P(KeptArchiveTest, IsUsedOnlyWhenItMatches) {
     set.archives[6002] = {File("DATA/a.txt", "a2"), File("d.txt", "d2")};
     set.archives[6003] = {File("DATA/a.txt", "a3")};
     set.packageLines = "";
+    set.signedSet = GetParam().signedSet;
     Publish(set);
     const std::string kept = GetParam().archive;
     const std::string other =
         kept == "SORVANTA06002.zip" ? "SORVANTA06003.zip" : "SORVANTA06002.zip";
-    const std::string published =
-        ReadFileBytes(ServedPath(Widen(name_) + L"\\svtpatch\\sorvanta\\" + Widen(kept)));
+    const std::string published = Published(kept);
     WriteFileBytes(Game(Widen(kept)), GetParam().kept(published));
     serverMode_ = "gets/" + Key("run") + "/";
     StartRun();
@@ -244,8 +249,67 @@ INSTANTIATE_TEST_SUITE_P(
         KeptCase{"Short", "SORVANTA06002.zip",
                  [](const std::string& bytes) { return bytes.substr(0, bytes.size() / 2); }, 1},
         KeptCase{"Longer", "SORVANTA06002.zip",
-                 [](const std::string& bytes) { return bytes + "tail"; }, 1}),
+                 [](const std::string& bytes) { return bytes + "tail"; }, 1},
+        KeptCase{"SignedWhole", "SORVANTA06002.zip", [](const std::string& bytes) { return bytes; },
+                 0, true},
+        KeptCase{"SignedWholeAfterOneToFetch", "SORVANTA06003.zip",
+                 [](const std::string& bytes) { return bytes; }, 0, true},
+        KeptCase{"SignedOtherBytesOfTheSize", "SORVANTA06002.zip",
+                 [](const std::string& bytes) {
+                     std::string other = bytes;
+                     other[other.size() / 2] ^= 0x5a;
+                     return other;
+                 },
+                 1, true},
+        KeptCase{"SignedShort", "SORVANTA06002.zip",
+                 [](const std::string& bytes) { return bytes.substr(0, bytes.size() / 2); }, 1,
+                 true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A signed set's kept archive is read whole and hashed before it is used, seconds for a large
+// patch: the window's thread is free meanwhile, and the player's close ends the run there, with
+// nothing applied and the archive kept for the next run, which uses it.
+TEST_F(KeepRunTest, WindowClosesWhileAKeptArchiveIsChecked) {
+    PublishedSet set;
+    set.serverVersion = 6002;
+    set.archives[6002] = {File("DATA/a.txt", "a2"), File("d.txt", "d2")};
+    set.packageLines = "";
+    set.signedSet = true;
+    Publish(set);
+    const std::string published = Published("SORVANTA06002.zip");
+    WriteFileBytes(Game(L"SORVANTA06002.zip"), published);
+    serverMode_ = "gets/" + Key("first") + "/";
+    StartRun();
+    // The step that learnt the archive's size has returned to the message loop.
+    ASSERT_TRUE(window_.StepUntil([this] {
+        return LogText().find("size of SORVANTA06002.zip") != std::string::npos;
+    })) << LogText();
+    EXPECT_EQ(LogText().find("kept SORVANTA06002.zip"), std::string::npos)
+        << "judged before the window's thread was free:\n"
+        << LogText();
+    // Pressed and confirmed before anything else the window was sent reaches the run.
+    window_.answerAtOnce = true;
+    SendMessageW(window_.Handle(), WM_COMMAND, kIdClose, 0);
+    ASSERT_TRUE(window_.RunUntilEnd()) << LogText();
+    EXPECT_EQ(window_.end, FakePatchWindow::End::kClosed) << LogText();
+    EXPECT_TRUE(gameStarts_.empty());
+    EXPECT_NE(LogText().find("check of the kept archives stopped by a close"), std::string::npos)
+        << LogText();
+    EXPECT_EQ(Stored(L"VERSION"), 6001u);
+    EXPECT_FALSE(FileExists(Game(L"DATA\\a.txt")));
+    EXPECT_FALSE(FileExists(Game(L"d.txt")));
+    EXPECT_TRUE(ReadFileBytes(Game(L"SORVANTA06002.zip")) == published)
+        << "the kept archive changed";
+    EXPECT_EQ(Gets(Key("first"), "SORVANTA06002.zip"), 0);
+
+    window_.answerAtOnce = false;
+    Restart("gets/" + Key("second") + "/");
+    ASSERT_TRUE(RunUntilReady()) << LogText();
+    EXPECT_NE(LogText().find("kept SORVANTA06002.zip matches"), std::string::npos) << LogText();
+    EXPECT_EQ(Gets(Key("second"), "SORVANTA06002.zip"), 0);
+    EXPECT_EQ(Stored(L"VERSION"), 6002u);
+    ExpectFiles(FilesOf(set));
+}
 
 // Once the plan is known, the archives it does not name go, in every plan state, and only files
 // of that exact name in the game folder's root.
@@ -267,8 +331,7 @@ TEST_P(SweepRunTest, RemovesWhatNoPlanUses) {
     set.packageLines = "";
     Publish(set);
     SetNumber(L"VERSION", GetParam().clientVersion);
-    const std::string published =
-        ReadFileBytes(ServedPath(Widen(name_) + L"\\svtpatch\\sorvanta\\SORVANTA06002.zip"));
+    const std::string published = Published("SORVANTA06002.zip");
     CreateDirectoryW(Game(L"DATA").c_str(), nullptr);
     WriteFileBytes(Game(L"SORVANTA06002.zip"), published);
     WriteFileBytes(Game(L"SORVANTA05999.zip"), "older");

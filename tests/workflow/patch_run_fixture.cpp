@@ -3,7 +3,10 @@
 #include <cstdio>
 
 #include "framework/text.h"
+#include "signing/catalogue.h"
+#include "signing/sha256.h"
 #include "tests/download/download_test_support.h"
+#include "tests/workflow/test_signer.h"
 
 namespace svt::test {
 
@@ -22,6 +25,21 @@ std::string Manifest(const PublishedSet& set) {
         text += std::string("\r\n[") + section + "]\r\nEXISTENCE=TRUE\r\n";
     }
     return text;
+}
+
+// Every file below `folder`, by its path below it with "/" between folders.
+void ListServed(const std::wstring& folder, const std::string& prefix,
+                std::map<std::string, CatalogueEntry>& files) {
+    ForEachEntry(folder, [&](const WIN32_FIND_DATAW& entry) {
+        const std::wstring path = folder + L"\\" + entry.cFileName;
+        const std::string name = prefix + Narrow(entry.cFileName);
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            ListServed(path, name + "/", files);
+            return;
+        }
+        const std::string bytes = ReadFileBytes(path);
+        files[name] = CatalogueEntry{bytes.size(), Sha256Of(bytes).value_or(Sha256Digest{})};
+    });
 }
 
 std::wstring ArchiveName(std::uint32_t version) {
@@ -54,6 +72,7 @@ void PatchRunTest::TearDown() {
     SetCurrentDirectoryW(original_.c_str());
     RegDeleteTreeW(HKEY_CURRENT_USER, key_.c_str());
     RegDeleteKeyW(HKEY_CURRENT_USER, key_.c_str());
+    SetBuildPublicKey({});
 }
 
 void PatchRunTest::ServeFile(const std::wstring& relative, const std::string& bytes) {
@@ -62,6 +81,23 @@ void PatchRunTest::ServeFile(const std::wstring& relative, const std::string& by
 
 void PatchRunTest::Unserve(const std::wstring& relative) {
     DeleteFileW(ServedPath(Widen(name_) + L"\\svtpatch\\sorvanta\\" + relative).c_str());
+}
+
+void PatchRunTest::SignServed(std::uint32_t version) {
+    const TestSigner signer;
+    ASSERT_TRUE(signer.ok()) << "no signing key";
+    Catalogue catalogue;
+    catalogue.version = version;
+    catalogue.published = 1;
+    ListServed(ServedPath(Widen(name_) + L"\\svtpatch\\sorvanta"), "", catalogue.files);
+    catalogue.files.erase(kCatalogueName);
+    catalogue.files.erase(kCatalogueSignatureName);
+    const std::string text = FormatCatalogue(catalogue);
+    const std::string signature = signer.Sign(text);
+    ASSERT_FALSE(signature.empty()) << "signing failed";
+    ServeFile(Widen(kCatalogueName), text);
+    ServeFile(Widen(kCatalogueSignatureName), signature);
+    SetBuildPublicKey(signer.publicKey());
 }
 
 void PatchRunTest::Publish(const PublishedSet& set) {
@@ -81,6 +117,7 @@ void PatchRunTest::Publish(const PublishedSet& set) {
             WriteZip(ServedPath(Widen(name_) + L"\\svtpatch\\sorvanta\\patcher\\patcher.zip"),
                      set.patcherArchive));
     }
+    if (set.signedSet) SignServed(set.serverVersion);
 }
 
 void PatchRunTest::SetNumber(const wchar_t* name, DWORD value) {

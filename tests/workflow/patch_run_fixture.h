@@ -33,6 +33,8 @@ struct PublishedSet {
     std::map<std::string, std::string> packageFiles;
     // The patcher's archive for a self-update.
     std::vector<ZipItem> patcherArchive;
+    // The set comes with a signed catalogue of its files, and the run checks it.
+    bool signedSet = false;
 };
 
 class PatchRunTest : public ::testing::Test {
@@ -44,6 +46,8 @@ class PatchRunTest : public ::testing::Test {
     // A file of the published patch set, below "svtpatch\sorvanta\".
     void ServeFile(const std::wstring& relative, const std::string& bytes);
     void Unserve(const std::wstring& relative);
+    // Signs what the case serves now: the run takes those files only.
+    void SignServed(std::uint32_t version);
 
     void SetNumber(const wchar_t* name, DWORD value);
     std::optional<DWORD> Stored(const wchar_t* name) const;
