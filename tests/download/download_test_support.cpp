@@ -9,6 +9,7 @@
 
 #include "download/transfer_notify.h"
 #include "framework/text.h"
+#include "tests/download/http_job_fixture.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +111,26 @@ void PrintTo(const Notice& notice, std::ostream* os) {
 bool IsEnd(const Notice& notice) {
     return notice.code == TRANSFER_DONE || notice.code == TRANSFER_CANCELLED ||
            notice.code == TRANSFER_FAILED || notice.code == TRANSFER_NOT_STARTED;
+}
+
+Tally TallyOf(const std::vector<Notice>& notices) {
+    Tally tally;
+    for (const Notice& notice : notices) {
+        if (notice.code == TRANSFER_RESUMED) tally.resumed += notice.value;
+        if (notice.code == TRANSFER_PROGRESS) tally.progress += notice.value;
+        if (notice.code == TRANSFER_RETRY) tally.retries.push_back(notice.value);
+        if (IsEnd(notice)) tally.end = notice;
+    }
+    return tally;
+}
+
+std::optional<ResumeRecord> KeptRecordAfterCancel(const std::wstring& folder,
+                                                  const std::wstring& local) {
+    const ResumePaths paths = ResumePathsFor(folder, folder + L"\\" + local);
+    const std::size_t root = folder.size() + 1;
+    if (!WaitForFolderEntries(folder, {paths.partial.substr(root), paths.record.substr(root)}))
+        return std::nullopt;
+    return ReadResumeRecord(paths.record);
 }
 
 void RecordingObserver::Restart() {

@@ -7,10 +7,12 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "download/resume_files.h"
 #include "download/transfer_observer.h"
 #include "framework/unique_handle.h"
 
@@ -78,6 +80,23 @@ class NotifyWindow {
 };
 
 bool IsEnd(const Notice& notice);
+
+// What the notices of one transfer add up to.
+struct Tally {
+    LPARAM resumed = 0;
+    LPARAM progress = 0;
+    std::vector<LPARAM> retries;
+    Notice end{};
+};
+Tally TallyOf(const std::vector<Notice>& notices);
+
+// --- Kept transfers -------------------------------------------------------------------------
+
+// The record a cancelled transfer of `local` leaves in `folder` beside its partial, read once the
+// folder holds just those two (the worker writes the record last, once it has let go of the
+// partial); none when they do not appear or the record cannot be read.
+std::optional<ResumeRecord> KeptRecordAfterCancel(const std::wstring& folder,
+                                                  const std::wstring& local);
 
 // --- Observers ------------------------------------------------------------------------------
 

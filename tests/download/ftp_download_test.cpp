@@ -220,12 +220,8 @@ TEST_P(FtpResumeTest, CancelledTransferIsFinishedByTheNextRun) {
     ASSERT_TRUE(window_.WaitForEnds());
     job_.client()->Close();
     const std::size_t held = gate->bytes().size();
-    const ResumePaths paths = ResumePathsFor(work_.path(), work_ / L"got.bin");
-    const std::size_t root = work_.path().size() + 1;
-    // The worker writes its record last, once it has let go of the partial.
-    ASSERT_TRUE(test::WaitForFolderEntries(
-        work_.path(), {paths.partial.substr(root), paths.record.substr(root)}));
-    const std::optional<ResumeRecord> record = ReadResumeRecord(paths.record);
+    const std::optional<ResumeRecord> record =
+        test::KeptRecordAfterCancel(work_.path(), L"got.bin");
     ASSERT_TRUE(record);
     EXPECT_EQ(record->durableBytes, held);
 
@@ -237,16 +233,11 @@ TEST_P(FtpResumeTest, CancelledTransferIsFinishedByTheNextRun) {
     ASSERT_TRUE(next.DownloadObserved(remote, "got.bin", observer, true));
     ASSERT_TRUE(window_.WaitForEnds());
     window_.Pump();
-    LPARAM resumed = 0;
-    LPARAM progress = 0;
-    for (const Notice& notice : window_.notices()) {
-        if (notice.code == TRANSFER_RESUMED) resumed += notice.value;
-        if (notice.code == TRANSFER_PROGRESS) progress += notice.value;
-    }
+    const test::Tally tally = test::TallyOf(window_.notices());
     EXPECT_EQ(window_.notices().back(),
               (Notice{TRANSFER_DONE, static_cast<LPARAM>(content.size())}));
-    EXPECT_EQ(resumed, c.restAnswered ? static_cast<LPARAM>(held) : 0);
-    EXPECT_EQ(resumed + progress, static_cast<LPARAM>(content.size()));
+    EXPECT_EQ(tally.resumed, c.restAnswered ? static_cast<LPARAM>(held) : 0);
+    EXPECT_EQ(tally.resumed + tally.progress, static_cast<LPARAM>(content.size()));
     EXPECT_TRUE(Local("got.bin") == content) << "the file holds wrong bytes";
     EXPECT_TRUE(observer->bytes() == content);
     EXPECT_EQ(test::FolderEntries(work_.path()), std::vector<std::wstring>{L"got.bin"});

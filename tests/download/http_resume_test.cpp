@@ -20,29 +20,12 @@ namespace svt {
 namespace {
 
 using test::Notice;
+using test::Tally;
+using test::TallyOf;
 
 constexpr std::size_t kSize = 3000000;
 // Not a multiple of the chunk: the cut falls inside a read.
 constexpr std::size_t kCut = 1300000;
-
-// What the notices of one transfer add up to.
-struct Tally {
-    LPARAM resumed = 0;
-    LPARAM progress = 0;
-    std::vector<LPARAM> retries;
-    Notice end{};
-};
-
-Tally TallyOf(const std::vector<Notice>& notices) {
-    Tally tally;
-    for (const Notice& notice : notices) {
-        if (notice.code == TRANSFER_RESUMED) tally.resumed += notice.value;
-        if (notice.code == TRANSFER_PROGRESS) tally.progress += notice.value;
-        if (notice.code == TRANSFER_RETRY) tally.retries.push_back(notice.value);
-        if (test::IsEnd(notice)) tally.end = notice;
-    }
-    return tally;
-}
 
 std::vector<std::wstring> ResumeFilesIn(const std::wstring& folder) {
     std::vector<std::wstring> found;
@@ -273,11 +256,8 @@ TEST_F(ResumeTest, CancelledTransferKeepsItsBytesAndTheNextRunFetchesOnlyTheRest
     ASSERT_TRUE(window_.WaitForEnds());
     job_.client().Close();
     const std::size_t held = gate->bytes().size();
-    // The worker writes its record last, once it has let go of the partial.
-    ASSERT_TRUE(
-        test::WaitForFolderEntries(work_.path(), {Paths().partial.substr(work_.path().size() + 1),
-                                                  Paths().record.substr(work_.path().size() + 1)}));
-    const std::optional<ResumeRecord> record = ReadResumeRecord(Paths().record);
+    const std::optional<ResumeRecord> record =
+        test::KeptRecordAfterCancel(work_.path(), L"got.bin");
     ASSERT_TRUE(record);
     EXPECT_EQ(record->durableBytes, held);
     EXPECT_FALSE(test::FileExists(work_ / L"got.bin"));

@@ -72,6 +72,18 @@ class KeepRunTest : public PatchRunTest {
 // What the system was asked for this thread, read without changing it (no ES_CONTINUOUS).
 EXECUTION_STATE AskedState() { return SetThreadExecutionState(0); }
 
+// One step whose archive is stored, not compressed, and much larger than the hold limit: the
+// server can hold its body or break it in the middle.
+PublishedSet OneLargeArchive(unsigned seed) {
+    PublishedSet set;
+    set.serverVersion = 6002;
+    ZipItem large = File("DATA/large.bin", PatternBytes(2 * kHoldLimit * 10, seed));
+    large.method = 0;
+    set.archives[6002] = {large};
+    set.packageLines = "";
+    return set;
+}
+
 // Three steps. The first is applied; the second arrives, but one of its files is held by another
 // program, so it is still being tried when the player cancels; the third is still on its way.
 PublishedSet ThreeSteps() {
@@ -153,13 +165,7 @@ void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.name; }
 class KeepAwakeRunTest : public KeepRunTest, public ::testing::WithParamInterface<EndingCase> {};
 
 TEST_P(KeepAwakeRunTest, IsHeldWhileFetchingAndReleasedHoweverTheRunEnds) {
-    PublishedSet set;
-    set.serverVersion = 6002;
-    ZipItem large = File("DATA/large.bin", PatternBytes(2 * kHoldLimit * 10, 6));
-    large.method = 0;
-    set.archives[6002] = {large};
-    set.packageLines = "";
-    Publish(set);
+    Publish(OneLargeArchive(6));
     const Ending ending = GetParam().ending;
     const std::string hold = Key("hold");
     serverMode_ = ending == Ending::kFailed
@@ -365,17 +371,11 @@ INSTANTIATE_TEST_SUITE_P(PlanStates, SweepRunTest,
                                            SweepCase{"TooOld", 6001, 6002, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A dropped connection: the status line says the run reconnects and which attempt it is, the bars
-// stay where they were, and the download's own line returns once bytes flow again.
 // The connection breaks in the middle of the archive: the status line says that the run
-// reconnects, the bars never go back, and the run ends as one without a break, no box shown.
+// reconnects and which attempt it is, the bars never go back, the download's own line returns
+// once bytes flow again, and the run ends as one without a break, no box shown.
 TEST_F(KeepRunTest, ACutConnectionIsTakenUpAgainWithTheAttemptShown) {
-    PublishedSet set;
-    set.serverVersion = 6002;
-    ZipItem large = File("DATA/large.bin", PatternBytes(2 * kHoldLimit * 10, 5));
-    large.method = 0;
-    set.archives[6002] = {large};
-    set.packageLines = "";
+    const PublishedSet set = OneLargeArchive(5);
     Publish(set);
     serverMode_ = "once/" + Key("cut") + "/" + std::to_string(kHoldLimit * 10) + "/";
     StartRun();
