@@ -124,6 +124,17 @@ Tally TallyOf(const std::vector<Notice>& notices) {
     return tally;
 }
 
+std::optional<std::string> CancelInFirstWrite(CDownload& job, NotifyWindow& window,
+                                              const std::string& remote, const std::string& local) {
+    const auto gate = std::make_shared<GateObserver>();
+    if (!job.DownloadObserved(remote, local, gate, true) || !gate->WaitUntilHeld())
+        return std::nullopt;
+    job.Cancel(local);
+    gate->Open();
+    if (!window.WaitForEnds()) return std::nullopt;
+    return gate->bytes();
+}
+
 std::optional<ResumeRecord> KeptRecordAfterCancel(const std::wstring& folder,
                                                   const std::wstring& local) {
     const ResumePaths paths = ResumePathsFor(folder, folder + L"\\" + local);

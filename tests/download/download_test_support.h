@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "download/download.h"
 #include "download/resume_files.h"
 #include "download/transfer_observer.h"
 #include "framework/unique_handle.h"
@@ -91,6 +92,12 @@ struct Tally {
 Tally TallyOf(const std::vector<Notice>& notices);
 
 // --- Kept transfers -------------------------------------------------------------------------
+
+// Starts a resumable transfer of `remote` to `local` that is held in its first write, cancels
+// it there and lets it go: it keeps exactly that first read's bytes, which are returned once the
+// transfer has ended; none when it did not start or end.
+std::optional<std::string> CancelInFirstWrite(CDownload& job, NotifyWindow& window,
+                                              const std::string& remote, const std::string& local);
 
 // The record a cancelled transfer of `local` leaves in `folder` beside its partial, read once the
 // folder holds just those two (the worker writes the record last, once it has let go of the

@@ -212,14 +212,11 @@ TEST_P(FtpResumeTest, CancelledTransferIsFinishedByTheNextRun) {
     std::replace(served.begin(), served.end(), L'/', L'\\');
     test::Serve(L"SORVANTA\\" + served, content);
 
-    const auto gate = std::make_shared<test::GateObserver>();
-    ASSERT_TRUE(job_.DownloadObserved(remote, "got.bin", gate, true));
-    ASSERT_TRUE(gate->WaitUntilHeld());
-    job_.Cancel("got.bin");
-    gate->Open();
-    ASSERT_TRUE(window_.WaitForEnds());
+    const std::optional<std::string> kept =
+        test::CancelInFirstWrite(job_, window_, remote, "got.bin");
+    ASSERT_TRUE(kept);
     job_.client()->Close();
-    const std::size_t held = gate->bytes().size();
+    const std::size_t held = kept->size();
     const std::optional<ResumeRecord> record =
         test::KeptRecordAfterCancel(work_.path(), L"got.bin");
     ASSERT_TRUE(record);

@@ -247,15 +247,11 @@ TEST_F(ResumeTest, CancelledTransferKeepsItsBytesAndTheNextRunFetchesOnlyTheRest
     test::Serve(Widen(name), content);
     const std::string remote = "metered/" + key + "/" + name;
 
-    // Held in its first write until the cancel has come.
-    const auto gate = std::make_shared<test::GateObserver>();
-    ASSERT_TRUE(job_.DownloadObserved(remote, "got.bin", gate, true));
-    ASSERT_TRUE(gate->WaitUntilHeld());
-    job_.Cancel("got.bin");
-    gate->Open();
-    ASSERT_TRUE(window_.WaitForEnds());
+    const std::optional<std::string> kept =
+        test::CancelInFirstWrite(job_, window_, remote, "got.bin");
+    ASSERT_TRUE(kept);
     job_.client().Close();
-    const std::size_t held = gate->bytes().size();
+    const std::size_t held = kept->size();
     const std::optional<ResumeRecord> record =
         test::KeptRecordAfterCancel(work_.path(), L"got.bin");
     ASSERT_TRUE(record);
