@@ -22,10 +22,20 @@
 # take little longer than the downloads alone. It prints curl's time alone, the keyless patcher's
 # whole run and their ratio, and checks the patcher's result against curl + unzip's.
 #
+# A third case ("one") is the rate-limited one for a patch of a single archive of about
+# SVT_BENCH_ONE_ARCHIVE_MB (default 200), the common case of one version step: a history of
+# three steps of that size is published and the client starts at the step before the last.
+#
+# Wine's desktop process is kept running by a resident empty window for the whole benchmark, as
+# Windows' desktop always runs, so that no run pays its start. Memory is counted as the patcher's
+# peak working set above that of an empty 1024 x 576 window program measured in the same round
+# (bench/empty_window.cpp): both are printed, and their difference as the patcher's own share.
+#
 # SVT_BENCH_ARCHIVE_MB sets the archives' total size (default 300), SVT_BENCH_ROUNDS the number
 # of rounds, each one run of all three (default 3; the median of each time is reported, the best
 # start and the largest peak). SVT_BENCH_CASES chooses the cases: "full" (the server at full
-# speed), "limited" (rate-limited), or both (the default, "full limited").
+# speed), "limited" (rate-limited), "one" (rate-limited, one archive), or any of them (the
+# default, "full limited one").
 set -euo pipefail
 
 BENCH_NAME="patch run"
@@ -33,7 +43,8 @@ BUILD_DIR=$(cd "${1:?usage: patch_run.sh BUILD_DIR}" && pwd)
 SOURCE_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 ARCHIVE_MB=${SVT_BENCH_ARCHIVE_MB:-300}
 ROUNDS=${SVT_BENCH_ROUNDS:-3}
-CASES=${SVT_BENCH_CASES:-full limited}
+CASES=${SVT_BENCH_CASES:-full limited one}
+ONE_ARCHIVE_MB=${SVT_BENCH_ONE_ARCHIVE_MB:-200}
 LIMITED_SECONDS=${SVT_BENCH_LIMITED_SECONDS:-10}
 PATCHER_TIMEOUT=600  # seconds; a patcher that shows a message box waits for ever
 # What only the patcher writes into the game folder: left out of the comparison.
@@ -42,14 +53,28 @@ OWN_FILES=(patcher.exe VERSION.CFG game_started.txt)
 . "$SOURCE_DIR/bench/lib/patch_bench.sh"
 
 DEMO_KEY=$BUILD_DIR/demo/key/operator.pem
+EMPTY_WINDOW=$BUILD_DIR/bench/svt-bench-empty-window.exe
+RESIDENT_PID=
 require_built app/patcher.exe patcher_demo.exe tools/svt-publish.exe tools/svt-ticket.exe \
-    tools/Sorvanta.exe tools/native/svt-sign demo/key/operator.pem
+    tools/Sorvanta.exe tools/native/svt-sign demo/key/operator.pem bench/svt-bench-empty-window.exe
 patch_server_port
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}"/svt-bench-patch-run.XXXXXX)
 remember_shortcut
-trap bench_cleanup EXIT
+cleanup() {
+    [ -n "$RESIDENT_PID" ] && kill "$RESIDENT_PID" 2>/dev/null
+    bench_cleanup
+}
+trap cleanup EXIT
 trap 'exit 130' INT TERM
+
+# The peak working set in KB of an empty window program, under the same Wine and desktop.
+empty_window_kb() {
+    local kb
+    kb=$(wine "$EMPTY_WINDOW" 2>/dev/null | tr -d '\r')
+    [[ "$kb" =~ ^[0-9]+$ ]] || fail "the empty window program reported no peak working set"
+    echo "$kb"
+}
 
 best() { printf '%s\n' "$@" | sort -g | head -1; }
 largest() { printf '%s\n' "$@" | sort -g | tail -1; }
@@ -156,7 +181,10 @@ compare_results() {
 }
 
 start_xvfb
-wine cmd /c exit >/dev/null 2>&1 </dev/null || true  # Wine's desktop process, on our display
+# Wine's desktop process on our display, kept running by a resident window for every run.
+wine "$EMPTY_WINDOW" --stay >/dev/null 2>&1 </dev/null &
+RESIDENT_PID=$!
+wine cmd /c exit >/dev/null 2>&1 </dev/null || true
 publish_signed_history
 find_versions
 start_server
@@ -165,7 +193,7 @@ TICKET=$(wine "$BUILD_DIR/tools/svt-ticket.exe" 12 "$TICKET_TEXT" | tr -d '\r')
 run_full_case() {
     # Rounds of all three, the median of each; the first round also warms the caches.
     native_times=() patcher_times=() signed_times=() startup_times=() signed_startup_times=()
-    peaks=() signed_peaks=()
+    peaks=() signed_peaks=() empty_peaks=()
     run_keyless() {
         run_patcher "$TICKET"
         patcher_times+=("$SECONDS_TAKEN") startup_times+=("$STARTUP_TAKEN") peaks+=("$PEAK_KB")
@@ -180,6 +208,7 @@ run_full_case() {
     for round in $(seq "$ROUNDS"); do
         run_natively
         native_times+=("$SECONDS_TAKEN")
+        empty_peaks+=("$(empty_window_kb)")
         if [ $((round % 2)) -eq 1 ]; then
             run_keyless
             run_signed
@@ -190,7 +219,7 @@ run_full_case() {
         echo "patch run: round $round: curl + unzip ${native_times[-1]} s, patcher ${patcher_times[-1]} s," \
             "patcher checking signatures ${signed_times[-1]} s; start to first request" \
             "${startup_times[-1]} s and ${signed_startup_times[-1]} s; peak working set" \
-            "${peaks[-1]} KB and ${signed_peaks[-1]} KB"
+            "${peaks[-1]} KB and ${signed_peaks[-1]} KB, empty window ${empty_peaks[-1]} KB"
     done
 
     archive_mb=$(cd "$SERVED" && du -cm --apparent-size "${ARCHIVES[@]}" | tail -1 | cut -f1)
@@ -223,12 +252,26 @@ run_full_case() {
         "$(best "${startup_times[@]}")" "$(best "${signed_startup_times[@]}")"
     awk -v a="$(largest "${peaks[@]}")" -v b="$(largest "${signed_peaks[@]}")" \
         'BEGIN { printf "patch run: peak working set %6.1f MB, signatures checked %6.1f MB (the largest of the rounds)\n", a / 1024, b / 1024 }'
+    print_own_memory "" "$(largest "${peaks[@]}")" "$(largest "${signed_peaks[@]}")" "${empty_peaks[@]}"
+}
+
+# print_own_memory LABEL PATCHER_KB SIGNED_KB EMPTY_KB...: the patcher's peak above the empty
+# window's (the largest of the rounds each; SIGNED_KB may be empty).
+print_own_memory() {
+    local label=$1 patcher=$2 signed=$3 empty
+    shift 3
+    empty=$(largest "$@")
+    awk -v l="$label" -v p="$patcher" -v s="$signed" -v e="$empty" 'BEGIN {
+        printf "patch run: %spatcher peak %6.1f MB, empty 1024x576 window peak %6.1f MB, patcher'"'"'s own %6.1f MB", l, p / 1024, e / 1024, (p - e) / 1024
+        if (s != "") printf "; signatures checked: own %6.1f MB", (s - e) / 1024
+        printf " (wanted: own at most 20 MB)\n" }'
 }
 
 # The same archives from a server that limits each connection to the rate at which curl takes
 # about LIMITED_SECONDS for them all.
 run_limited_case() {
-    local bytes rate limited_curl=() limited_patcher=() ratios=() round curl_alone patcher
+    local label=${1:-rate-limited} bytes rate limited_curl=() limited_patcher=() ratios=() round curl_alone patcher
+    local limited_peaks=() limited_empty=()
     bytes=$(cd "$SERVED" && du -cb --apparent-size "${ARCHIVES[@]}" | tail -1 | cut -f1)
     rate=$((bytes / LIMITED_SECONDS))
     stop_server
@@ -237,23 +280,41 @@ run_limited_case() {
     for round in $(seq "$ROUNDS"); do
         run_natively downloads
         limited_curl+=("$SECONDS_TAKEN")
+        limited_empty+=("$(empty_window_kb)")
         run_patcher "$TICKET"
-        limited_patcher+=("$SECONDS_TAKEN")
+        limited_patcher+=("$SECONDS_TAKEN") limited_peaks+=("$PEAK_KB")
         compare_results
         ratios+=("$(awk -v p="${limited_patcher[-1]}" -v c="${limited_curl[-1]}" 'BEGIN { printf "%.2f", p / c }')")
-        echo "patch run: rate-limited round $round: curl alone ${limited_curl[-1]} s, patcher" \
-            "${limited_patcher[-1]} s, ratio ${ratios[-1]}"
+        echo "patch run: $label round $round: curl alone ${limited_curl[-1]} s, patcher" \
+            "${limited_patcher[-1]} s, ratio ${ratios[-1]}; peak working set ${limited_peaks[-1]} KB," \
+            "empty window ${limited_empty[-1]} KB"
     done
     curl_alone=$(median "${limited_curl[@]}")
     patcher=$(median "${limited_patcher[@]}")
-    awk -v r="$rate" 'BEGIN { printf "patch run: rate-limited: nginx limit_rate %.1f MB/s per connection\n", r / 1048576 }'
-    printf 'patch run: rate-limited: curl alone (downloads only) %7.2f s\n' "$curl_alone"
-    printf 'patch run: rate-limited: patcher.exe, whole run      %7.2f s (keyless)\n' "$patcher"
-    awk -v p="$patcher" -v c="$curl_alone" 'BEGIN { printf "patch run: rate-limited: ratio patcher/downloads %.2f (of the medians; wanted: at most 1.10)\n", p / c }'
-    printf 'patch run: rate-limited: ratio patcher/downloads %.2f (median of the rounds: %s)\n' \
+    awk -v r="$rate" -v l="$label" -v n="${#ARCHIVES[@]}" -v b="$bytes" 'BEGIN { printf "patch run: %s: %d archive(s), %d MB; nginx limit_rate %.1f MB/s per connection\n", l, n, b / 1048576, r / 1048576 }'
+    printf 'patch run: %s: curl alone (downloads only) %7.2f s\n' "$label" "$curl_alone"
+    printf 'patch run: %s: patcher.exe, whole run      %7.2f s (keyless)\n' "$label" "$patcher"
+    awk -v p="$patcher" -v c="$curl_alone" -v l="$label" 'BEGIN { printf "patch run: %s: ratio patcher/downloads %.2f (of the medians; wanted: at most 1.03)\n", l, p / c }'
+    printf 'patch run: %s: ratio patcher/downloads %.2f (median of the rounds: %s)\n' "$label" \
         "$(median "${ratios[@]}")" "$(printf '%s ' "${ratios[@]}" | sed 's/ $//')"
+    print_own_memory "$label: " "$(largest "${limited_peaks[@]}")" "" "${limited_empty[@]}"
+}
+
+# One step of about ONE_ARCHIVE_MB: a history of three such steps, the client at the one before
+# the last.
+run_one_archive_case() {
+    stop_server
+    rm -rf "$WORK/www" "$WORK/history"
+    ARCHIVE_MB=$((3 * ONE_ARCHIVE_MB))
+    publish_signed_history
+    find_versions
+    OLDEST=$(ls "$HISTORY" | sort -n | tail -2 | head -1)
+    ARCHIVES=("${ARCHIVES[-1]}")
+    start_server
+    run_limited_case "one archive, rate-limited"
 }
 
 case_chosen full && run_full_case
 case_chosen limited && run_limited_case
+case_chosen one && run_one_archive_case
 exit 0
