@@ -26,9 +26,10 @@
 # SVT_BENCH_ONE_ARCHIVE_MB (default 200), the common case of one version step: a history of
 # three steps of that size is published and the client starts at the step before the last.
 #
-# Wine's desktop process is kept running by a resident empty window for the whole benchmark, as
-# Windows' desktop always runs, so that no run pays its start. Memory is counted as the patcher's
-# peak working set above that of an empty 1024 x 576 window program measured in the same round
+# Wine's desktop process is kept running by a resident empty window, as Windows' desktop always
+# runs, so that no run pays its start; the full-speed case also prints the keyless patcher's time
+# when each run starts the desktop itself. Memory is counted as the patcher's peak working set
+# above that of an empty 1024 x 576 window program measured in the same round
 # (bench/empty_window.cpp): both are printed, and their difference as the patcher's own share.
 #
 # SVT_BENCH_ARCHIVE_MB sets the archives' total size (default 300), SVT_BENCH_ROUNDS the number
@@ -180,11 +181,39 @@ compare_results() {
         fail "the patcher's game folder differs from unzip's"
 }
 
-start_xvfb
+# Whether Wine's desktop process of our prefix runs.
+desktop_running() {
+    local pid
+    for pid in $(pgrep -f 'explorer.exe /desktop'); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
+    done
+    return 1
+}
+
+wait_for_no_desktop() {
+    for _ in $(seq 300); do
+        desktop_running || return 0
+        sleep 0.1
+    done
+    fail "Wine's desktop process did not end"
+}
+
 # Wine's desktop process on our display, kept running by a resident window for every run.
-wine "$EMPTY_WINDOW" --stay >/dev/null 2>&1 </dev/null &
-RESIDENT_PID=$!
-wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+start_resident() {
+    wine "$EMPTY_WINDOW" --stay >/dev/null 2>&1 </dev/null &
+    RESIDENT_PID=$!
+    wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+}
+
+stop_resident() {
+    kill "$RESIDENT_PID" 2>/dev/null
+    wait "$RESIDENT_PID" 2>/dev/null || true
+    RESIDENT_PID=
+    wait_for_no_desktop
+}
+
+start_xvfb
+start_resident
 publish_signed_history
 find_versions
 start_server
@@ -253,6 +282,25 @@ run_full_case() {
     awk -v a="$(largest "${peaks[@]}")" -v b="$(largest "${signed_peaks[@]}")" \
         'BEGIN { printf "patch run: peak working set %6.1f MB, signatures checked %6.1f MB (the largest of the rounds)\n", a / 1024, b / 1024 }'
     print_own_memory "" "$(largest "${peaks[@]}")" "$(largest "${signed_peaks[@]}")" "${empty_peaks[@]}"
+    run_cold_desktop "$native"
+}
+
+# The keyless patcher again, each run starting Wine's desktop process itself (as the first
+# program after a login would), against the same curl + unzip median NATIVE.
+run_cold_desktop() {
+    local native=$1 cold_times=() cold
+    stop_resident
+    for _ in $(seq "$ROUNDS"); do
+        run_patcher "$TICKET"
+        cold_times+=("$SECONDS_TAKEN")
+        compare_results
+        wait_for_no_desktop
+    done
+    start_resident
+    cold=$(median "${cold_times[@]}")
+    printf 'patch run: patcher.exe, whole run, starting Wine'"'"'s desktop itself %7.2f s (rounds: %s)\n' \
+        "$cold" "$(printf '%s ' "${cold_times[@]}" | sed 's/ $//')"
+    awk -v p="$cold" -v n="$native" 'BEGIN { printf "patch run: ratio patcher/baseline, desktop started by each run %.2f (with a resident desktop: above)\n", p / n }'
 }
 
 # print_own_memory LABEL PATCHER_KB SIGNED_KB EMPTY_KB...: the patcher's peak above the empty
