@@ -63,10 +63,6 @@ class KeepRunTest : public PatchRunTest {
         }
     }
     std::string Key(const std::string& run) const { return name_ + "-" + run; }
-    // The bytes of a published archive, as a whole one kept from an earlier run holds them.
-    std::string Published(const std::string& archive) const {
-        return ReadFileBytes(ServedPath(Widen(name_) + L"\\svtpatch\\sorvanta\\" + Widen(archive)));
-    }
 };
 
 // What the system was asked for this thread, read without changing it (no ES_CONTINUOUS).

@@ -83,6 +83,10 @@ void PatchRunTest::Unserve(const std::wstring& relative) {
     DeleteFileW(ServedPath(Widen(name_) + L"\\svtpatch\\sorvanta\\" + relative).c_str());
 }
 
+std::string PatchRunTest::Published(const std::string& archive) const {
+    return ReadFileBytes(ServedPath(Widen(name_) + L"\\svtpatch\\sorvanta\\" + Widen(archive)));
+}
+
 void PatchRunTest::SignServed(std::uint32_t version) {
     const TestSigner signer;
     ASSERT_TRUE(signer.ok()) << "no signing key";

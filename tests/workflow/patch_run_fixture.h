@@ -46,6 +46,8 @@ class PatchRunTest : public ::testing::Test {
     // A file of the published patch set, below "svtpatch\sorvanta\".
     void ServeFile(const std::wstring& relative, const std::string& bytes);
     void Unserve(const std::wstring& relative);
+    // The bytes of a published archive, as a whole one kept from an earlier run holds them.
+    std::string Published(const std::string& archive) const;
     // Signs what the case serves now: the run takes those files only.
     void SignServed(std::uint32_t version);
 
