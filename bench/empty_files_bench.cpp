@@ -11,17 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_clock.h"
 #include "framework/relative_path.h"
 #include "workflow/folder_index.h"
 
 namespace {
 
-double Now() {
-    LARGE_INTEGER frequency, counter;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+using svt::bench::Now;
 
 // A short name, as a game's data files have: Wine hashes short names while it searches.
 std::string Name(const std::string& folder, int i) {

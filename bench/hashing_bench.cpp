@@ -20,7 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_clock.h"
+
 namespace {
+
+using svt::bench::Now;
 
 // The HTTP worker's and the FTP worker's read sizes, a small one, and large ones.
 constexpr std::size_t kChunks[] = {4096, 16 * 1024, 102400, 1024000, 4u << 20, 16u << 20};
@@ -31,13 +35,6 @@ const BCRYPT_ALG_HANDLE kSha256PseudoHandle = reinterpret_cast<BCRYPT_ALG_HANDLE
 using Digest = std::vector<BYTE>;
 // Hashes `total` bytes taken from `data` in calls of `chunk` bytes; empty when the route failed.
 using Route = std::function<Digest(const std::vector<char>& data, std::size_t chunk)>;
-
-double Now() {
-    LARGE_INTEGER frequency, counter;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 template <typename Feed>
 bool FeedInChunks(const std::vector<char>& data, std::size_t chunk, Feed feed) {

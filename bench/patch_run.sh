@@ -77,9 +77,6 @@ empty_window_kb() {
     echo "$kb"
 }
 
-best() { printf '%s\n' "$@" | sort -g | head -1; }
-largest() { printf '%s\n' "$@" | sort -g | tail -1; }
-
 # The history, published and then signed with the demo's key.
 publish_signed_history() {
     publish_history

@@ -15,18 +15,14 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_clock.h"
 #include "framework/staged_file.h"
 
 namespace {
 
-constexpr int kFolders = 40;
+using svt::bench::Now;
 
-double Now() {
-    LARGE_INTEGER frequency, counter;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+constexpr int kFolders = 40;
 
 std::wstring Target(const std::wstring& root, int i) {
     return root + L"\\d" + std::to_wstring(i % kFolders) + L"\\file" + std::to_wstring(i) + L".dat";

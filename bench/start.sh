@@ -37,8 +37,6 @@ remember_shortcut
 trap bench_cleanup EXIT
 trap 'exit 130' INT TERM
 
-best() { printf '%s\n' "$@" | sort -g | head -1; }
-
 publish() {
     python3 "$SOURCE_DIR/tools/make_sample_history.py" "$HISTORY" "$BUILD_DIR/tools/Sorvanta.exe" >/dev/null
     wine "$BUILD_DIR/tools/svt-publish.exe" --output "$(winpath "$WORK/www")" \

@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "download/download_manager.h"
+#include "bench/bench_clock.h"
 #include "bench/transfer_bench_support.h"
+#include "download/download_manager.h"
 #include "download/transfer_notify.h"
 #include "framework/text.h"
 #include "signing/sha256.h"
@@ -22,12 +23,7 @@
 
 namespace {
 
-double Now() {
-    LARGE_INTEGER frequency, counter;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+using svt::bench::Now;
 
 // The baseline: every written piece hashed on the worker before it reads the next bytes.
 class HashOnTheWorker final : public svt::TransferObserver {

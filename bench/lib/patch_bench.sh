@@ -40,6 +40,9 @@ median() {
         awk '{ v[NR] = $1 } END { printf "%.3f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
+best() { printf '%s\n' "$@" | sort -g | head -1; }
+largest() { printf '%s\n' "$@" | sort -g | tail -1; }
+
 # require_built FILE...: each file below the build folder exists, and ./run bench gave a prefix.
 require_built() {
     local file
