@@ -7,7 +7,7 @@
 #   www/faults/slow/svtpatch/sorvanta/NAME   the body trickles (64 KiB every 25 ms)
 #   www/faults/stall/svtpatch/sorvanta/NAME  the body stops after 1,100,000 bytes and the
 #                                            connection stays open
-#   www/faults/throttle/svtpatch/sorvanta/NAME  nginx itself sends the file at 1 MB per second
+#   www/faults/throttle/svtpatch/sorvanta/NAME  nginx itself sends the file at 256 KiB per second
 #                                            (its own answers, validators and ranges)
 #
 #   e2e_server.sh start BUILD_DIR SOURCE_DIR PORT [STATE_DIR]
@@ -62,7 +62,7 @@ location /svtpatch/sorvanta/ {
         proxy_pass http://127.0.0.1:$fault_port;
     }
     if (-f \$document_root/faults/throttle\$uri) {
-        set \$limit_rate 1048576;
+        set \$limit_rate 262144;
     }
     if (-f \$document_root/faults/stall\$uri) {
         rewrite ^ /stall/1100000\$uri break;

@@ -39,7 +39,7 @@ class ServedTreeChange {
     // Sets a value in the served Update.ini.
     void SetManifestValue(const wchar_t* section, const wchar_t* key, const std::wstring& value);
     // Routes the file through the fault server: "cut", "slow" or "stall"; or has nginx itself
-    // send it slowly: "throttle" (1 MB per second).
+    // send it slowly: "throttle" (256 KiB per second).
     void Fault(const wchar_t* mode, const std::wstring& name);
     // Signs the served tree as it now stands with the build's test key (a new catalogue).
     bool Resign();

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <set>
+#include <optional>
+#include <string>
 
+#include "download/resume_files.h"
 #include "framework/text.h"
 #include "tests/e2e/e2e_cases.h"
 
@@ -16,13 +18,16 @@ std::uint64_t FileSize(const std::wstring& path) {
     return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
 }
 
-// The largest file in the client's root that was not there when it was installed.
-std::uint64_t LargestNewFile(const InstalledClient& client, const std::set<std::wstring>& before) {
-    std::uint64_t largest = 0;
-    for (const std::wstring& file : client.Files())
-        if (file.find(L'\\') == std::wstring::npos && !before.count(file))
-            largest = std::max(largest, FileSize(client / file));
-    return largest;
+// The record the run keeps beside the named archive's partial file: what it vouches for is what
+// the next run takes up.
+std::optional<ResumeRecord> ArchiveRecord(const InstalledClient& client, const std::wstring& name) {
+    const std::string remote = "/" + Narrow(name);
+    for (const std::wstring& file : client.Files()) {
+        if (!IsResumeFileName(file) || !file.ends_with(L".rec")) continue;
+        std::optional<ResumeRecord> record = ReadResumeRecord(client / file);
+        if (record && record->remote.ends_with(remote)) return record;
+    }
+    return std::nullopt;
 }
 
 void ExpectBuild6003(const InstalledClient& client) {
@@ -36,27 +41,32 @@ void ExpectBuild6003(const InstalledClient& client) {
     EXPECT_TRUE(GameStartRecord(client).has_value());
 }
 
-// Killed with most of the archive on disk: the next run asks for the rest only and ends with
-// the same client as a run that was never interrupted.
+// Killed with most of the archive written through to the disk: the next run asks for the rest
+// only and ends with the same client as a run that was never interrupted. The server sends the
+// archive slowly, so that the kill comes seconds before the transfer could end.
 TEST(ResumeTest, KilledInTheMiddleOfAnArchiveTheNextRunFetchesOnlyTheRest) {
     const std::wstring name = L"SORVANTA06003.zip";
     const std::uint64_t size = FileSize(ServedPath(name));
     ASSERT_GT(size, 2u << 20) << "the archive is too small to be killed in its middle";
     InstalledClient client(L"6002", 6002, 1);
-    std::set<std::wstring> before;
-    for (const std::wstring& file : client.Files()) before.insert(file);
-    std::uint64_t kept = 0;
+    std::optional<ResumeRecord> kept;
     const ServerLog first;
     {
         ServedTreeChange change;
         change.Fault(L"throttle", name);
         PatcherRun run(client, kTicket);
-        ASSERT_TRUE(WaitUntil([&] { return LargestNewFile(client, before) >= size * 6 / 10; }, 60s))
-            << "the archive did not arrive in part";
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const std::optional<ResumeRecord> record = ArchiveRecord(client, name);
+                return record && record->durableBytes >= size / 2;
+            },
+            60s))
+            << "no record vouched for half of the archive";
         run.Kill();
-        kept = LargestNewFile(client, before);
+        kept = ArchiveRecord(client, name);
     }
-    EXPECT_LT(kept, size) << "the transfer had ended before the kill";
+    ASSERT_TRUE(kept.has_value()) << "the transfer had ended before the kill";
+    EXPECT_LT(kept->durableBytes, size);
     EXPECT_EQ(client.Registry().version, 6002u);
     // nginx logs the broken request once its next write fails: before the second run begins.
     ASSERT_TRUE(WaitUntil([&] { return first.BytesSent(Narrow(name)) > 0; }, 10s));
@@ -68,8 +78,9 @@ TEST(ResumeTest, KilledInTheMiddleOfAnArchiveTheNextRunFetchesOnlyTheRest) {
     ExpectBuild6003(client);
     const std::uint64_t fetched = second.BytesSent(Narrow(name));
     EXPECT_GT(fetched, 0u);
-    // At most 1 MiB of what was on disk is asked again (the unproven tail of the last block).
-    EXPECT_LE(fetched, size - kept + (1u << 20)) << "kept " << kept << " of " << size;
+    // Not one byte that the record vouched for is asked again.
+    EXPECT_LE(fetched, size - kept->durableBytes)
+        << "kept " << kept->durableBytes << " of " << size;
 }
 
 }  // namespace
