@@ -60,18 +60,22 @@ bool CancelRequested(const THREADCALLBACK_ARGS& record) {
     return WaitForSingleObject(record.cancelEvent.get(), 0) == WAIT_OBJECT_0;
 }
 
-// A kill or a power cut loses what arrived since the partial was last written through: a MiB
-// (below 2 with the chunk that crosses it) or, on a link fast enough to bring more, what it brings
-// in a fortieth of a second on average. Each write-through waits for the disk: one per MiB would
-// cost a fast line a fifth of its speed, for bytes it fetches again in no time.
+// A kill or a power cut loses what arrived since the partial was last written through: a MiB, or
+// on a link fast enough to bring more, what it brings in a fortieth of a second on average; and
+// on a slow link no more than a few seconds' worth. Each write-through waits for the disk: one per
+// MiB would cost a fast line a fifth of its speed, for bytes it fetches again in no time.
 constexpr std::uint32_t kDurableEvery = 1024 * 1024;
 constexpr std::uint64_t kDurableSecondFraction = 40;
+constexpr ULONGLONG kDurableEveryMs = 5000;
 
-// The bytes after which the partial is written through again, from the attempt's average rate:
-// an average, since a rate-limited server sends in bursts.
-std::uint64_t DurableStep(std::uint64_t copied, ULONGLONG elapsedMs) {
+// Whether the bytes not yet written through are due, from the attempt's average rate (an average,
+// since a rate-limited server sends in bursts) and the time since the last write-through.
+bool DurableDue(std::uint64_t pending, std::uint64_t copied, ULONGLONG elapsedMs,
+                ULONGLONG sinceLastMs) {
+    if (pending == 0) return false;
+    if (sinceLastMs >= kDurableEveryMs) return true;
     const std::uint64_t perSecond = elapsedMs == 0 ? 0 : copied * 1000 / elapsedMs;
-    return std::max<std::uint64_t>(kDurableEvery, perSecond / kDurableSecondFraction);
+    return pending >= std::max<std::uint64_t>(kDurableEvery, perSecond / kDurableSecondFraction);
 }
 
 enum class FileEnd { kDone, kCancelled, kFailed, kNotStarted, kFileError };
@@ -136,24 +140,78 @@ BodyEnd CheckBodyEnds(THREADCALLBACK_ARGS& record, std::vector<char>& buffer) {
     return read == 0 ? BodyEnd::kDone : BodyEnd::kOffsetRefuted;
 }
 
+// A synchronous read waits until it has all it asked for. On a slow link a chunk asked for in one
+// read would hold the bars, and what a kill keeps, for as long as it takes to come; so the body is
+// read in pieces that grow while they come at once and shrink when they keep the bars waiting.
+constexpr DWORD kFirstPiece = 64 * 1024;
+constexpr DWORD kLeastPiece = 16 * 1024;
+constexpr ULONGLONG kQuickReadMs = 50;
+// A chunk is handed on once it has been filling this long: on a slow link the bars move about this
+// often, on a fast one the chunk fills first and bounds the message rate.
+constexpr ULONGLONG kHandOnMs = 250;
+
+class PieceSize {
+  public:
+    explicit PieceSize(DWORD most) : most_(most), size_(std::min(kFirstPiece, most)) {}
+    DWORD Next(DWORD room) const { return std::min(size_, room); }
+    void Took(ULONGLONG ms) {
+        if (ms < kQuickReadMs)
+            size_ = std::min(size_ * 2, most_);
+        else if (ms > kHandOnMs)
+            size_ = std::max(size_ / 2, std::min(kLeastPiece, most_));
+    }
+
+  private:
+    DWORD most_;
+    DWORD size_;
+};
+
+struct Chunk {
+    DWORD size = 0;
+    bool failed = false;  // the read after the chunk's bytes failed (record.failure says why)
+};
+
+// Fills the buffer from the body until it is full, the body ends, a read fails, a cancel comes or
+// the hand-on time has passed. A failed read loses only its own piece.
+Chunk ReadChunk(THREADCALLBACK_ARGS& record, std::vector<char>& buffer, PieceSize& piece) {
+    Chunk chunk;
+    const ULONGLONG began = GetTickCount64();
+    while (chunk.size < buffer.size()) {
+        const DWORD want = piece.Next(static_cast<DWORD>(buffer.size()) - chunk.size);
+        const ULONGLONG asked = GetTickCount64();
+        DWORD read = 0;
+        // Fails when nothing arrives for the stall limit.
+        if (!InternetReadFile(record.remoteFile.get(), buffer.data() + chunk.size, want, &read)) {
+            record.failure = RequestFailure::LastError();
+            chunk.failed = true;
+            break;
+        }
+        const ULONGLONG now = GetTickCount64();
+        piece.Took(now - asked);
+        chunk.size += read;
+        if (read == 0 || now - began >= kHandOnMs || CancelRequested(record)) break;
+    }
+    return chunk;
+}
+
 BodyEnd CopyBody(THREADCALLBACK_ARGS& record, TransferFile& file, FileProgress& progress,
                  const BodyOpen& body, std::vector<char>& buffer) {
     const std::optional<std::uint32_t>& fullSize = body.fullSize;
     const ULONGLONG began = GetTickCount64();
     const std::uint32_t first = file.size();
+    PieceSize piece(static_cast<DWORD>(buffer.size()));
+    ULONGLONG lastDurable = began;
     for (;;) {
         if (fullSize && file.size() >= *fullSize)
             return body.endProvesOffset ? CheckBodyEnds(record, buffer) : BodyEnd::kDone;
         if (CancelRequested(record)) return BodyEnd::kCancelled;
-        DWORD read = 0;
-        // Fails when nothing arrives for the stall limit; what it did read then is dropped.
-        if (!InternetReadFile(record.remoteFile.get(), buffer.data(),
-                              static_cast<DWORD>(buffer.size()), &read)) {
-            record.failure = RequestFailure::LastError();
-            return BodyEnd::kNetworkFailed;
-        }
+        const Chunk chunk = ReadChunk(record, buffer, piece);
+        // A cancel that came during the chunk ends the transfer before it is shown.
+        if (CancelRequested(record)) return BodyEnd::kCancelled;
+        DWORD read = chunk.size;
         // The end of the body: complete only when no length was promised.
         if (read == 0) {
+            if (chunk.failed) return BodyEnd::kNetworkFailed;
             if (!fullSize) return BodyEnd::kDone;
             record.failure = RequestFailure::Of(RequestFailure::Kind::kBodyCut);
             return BodyEnd::kNetworkFailed;
@@ -169,9 +227,16 @@ BodyEnd CopyBody(THREADCALLBACK_ARGS& record, TransferFile& file, FileProgress& 
         }
         // Ended for the window by a cancel that did not wait for this read.
         if (!progress.Written(buffer.data(), read)) return BodyEnd::kCancelled;
-        if (file.resumable() && file.size() - file.durableSize() >=
-                                    DurableStep(file.size() - first, GetTickCount64() - began))
+        // What arrived before a failed read is kept for the next attempt; a file that is whole
+        // by its stated length needed no more reads.
+        if (chunk.failed && !(fullSize && file.size() >= *fullSize && !body.endProvesOffset))
+            return BodyEnd::kNetworkFailed;
+        const ULONGLONG now = GetTickCount64();
+        if (file.resumable() && DurableDue(file.size() - file.durableSize(), file.size() - first,
+                                           now - began, now - lastDurable)) {
             file.MakeDurable();
+            lastDurable = now;
+        }
     }
 }
 

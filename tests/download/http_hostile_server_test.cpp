@@ -3,11 +3,13 @@
 // The stall limit is cut to a few seconds so that a stall shows quickly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
 #include "download/http_download.h"
 #include "download/http_request.h"
+#include "download/resume_files.h"
 #include "download/transfer_notify.h"
 #include "framework/text.h"
 #include "tests/download/download_test_support.h"
@@ -187,11 +189,11 @@ INSTANTIATE_TEST_SUITE_P(Servers, BrokenBodyTest,
 using StallTest = HostileServerTest;
 
 // The platform's own error for a receive that hit its limit (Wine's reports the connection as
-// aborted).
+// aborted, or in the middle of a body the socket's time-out).
 bool GaveUpWaiting(const RequestFailure& failure) {
     return failure.kind == RequestFailure::Kind::kSystem &&
            (failure.code == ERROR_INTERNET_TIMEOUT ||
-            failure.code == ERROR_INTERNET_CONNECTION_ABORTED);
+            failure.code == ERROR_INTERNET_CONNECTION_ABORTED || failure.code == WSAETIMEDOUT);
 }
 
 TEST_F(StallTest, NoHeadersFailsEveryOperation) {
@@ -280,7 +282,7 @@ TEST_F(HeldHeadersJobTest, SizeQueryAnswersEachFileUpToTheFirstUnknown) {
 }
 
 // Pieces half a second apart for three seconds in all: longer than the stall limit, but never
-// silent for that long.
+// silent for that long. The bars move as the pieces come, not once a whole chunk has come.
 TEST_F(StallTest, SlowButMovingBodyIsNoStall) {
     const std::string name = ServeCaseFile();
     const std::string remote = "drip/500/100000/" + name;
@@ -289,10 +291,58 @@ TEST_F(StallTest, SlowButMovingBodyIsNoStall) {
     ASSERT_TRUE(window_.WaitForEnds(1, kEndBound));
     window_.Pump();
     EXPECT_EQ(window_.notices().back(), (Notice{TRANSFER_DONE, static_cast<LPARAM>(kFileSize)}));
+    EXPECT_GE(std::count_if(window_.notices().begin(), window_.notices().end(),
+                            [](const Notice& n) { return n.code == TRANSFER_PROGRESS; }),
+              3)
+        << "the bars waited for the file's first chunk";
     EXPECT_TRUE(Local(L"async.bin") == content_);
 
     ASSERT_TRUE(job_.Download(remote, "sync.bin", false));
     EXPECT_TRUE(Local(L"sync.bin") == content_);
+}
+
+// A slow link: the partial is written through every few seconds, not only once a MiB has come, so
+// that a kill loses seconds of it.
+TEST_F(StallTest, SlowBodyIsWrittenThroughWhileItComes) {
+    const std::string name = ServeCaseFile();
+    ASSERT_TRUE(job_.DownloadObserved("drip/250/16384/" + name, "got.bin", nullptr, true));
+    const ResumePaths paths = ResumePathsFor(work_.path(), work_ / L"got.bin");
+    std::optional<ResumeRecord> record;
+    const auto deadline = std::chrono::steady_clock::now() + kEndBound;
+    while (!record && window_.Ends() == 0 && std::chrono::steady_clock::now() < deadline) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        window_.Pump();
+        record = ReadResumeRecord(paths.record);
+    }
+    ASSERT_TRUE(record) << "nothing was written through while the body came";
+    EXPECT_GT(record->durableBytes, 0u);
+    EXPECT_LT(record->durableBytes, kFileSize);
+
+    ASSERT_TRUE(window_.WaitForEnds(1, kEndBound));
+    window_.Pump();
+    EXPECT_EQ(window_.notices().back(), (Notice{TRANSFER_DONE, static_cast<LPARAM>(kFileSize)}));
+    EXPECT_TRUE(Local(L"got.bin") == content_);
+}
+
+// A body that stops for good after some bytes: the attempt fails at the stall limit, and a
+// resumable transfer keeps what came before the stall for the next run, not only whole chunks.
+TEST_F(StallTest, StalledBodyKeepsWhatCameBeforeTheStall) {
+    constexpr std::uint32_t kBeforeStall = 300000;
+    const std::string name = ServeCaseFile();
+    job_.SetRetryPolicy(0, test::kTestRetryPauseMs);
+
+    ASSERT_TRUE(job_.DownloadObserved("stallknown/" + std::to_string(kBeforeStall) + "/" + name,
+                                      "got.bin", nullptr, true));
+    ASSERT_TRUE(window_.WaitForEnds(1, kEndBound));
+    window_.Pump();
+    EXPECT_EQ(window_.notices().back(), (Notice{TRANSFER_FAILED, 0}));
+    EXPECT_TRUE(GaveUpWaiting(job_.LastFailure())) << job_.LastFailure().Describe();
+    const ResumePaths paths = ResumePathsFor(work_.path(), work_ / L"got.bin");
+    const std::optional<ResumeRecord> record = ReadResumeRecord(paths.record);
+    ASSERT_TRUE(record) << "nothing was kept";
+    EXPECT_GE(record->durableBytes, kBeforeStall / 2);
+    EXPECT_LE(record->durableBytes, kBeforeStall);
+    EXPECT_TRUE(test::ReadFileBytes(paths.partial) == content_.substr(0, record->durableBytes));
 }
 
 // --- Cancelling a stalled transfer ------------------------------------------------------------

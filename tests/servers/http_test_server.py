@@ -14,9 +14,11 @@ Paths (after percent-decoding as UTF-8):
                                and holds its body until /release/<key> (then sends it whole) or
                                /drop/<key> (then closes the connection without it)
   /drop/<key>                  ends the held bodies of <key> without sending them
-  /drip/<ms>/<bytes>/<file>    the body in pieces of <bytes>, <ms> apart: slow but moving
+  /drip/<ms>/<bytes>/<file>    the body in pieces of <bytes>, <ms> apart: slow but moving (with
+                               the file's validators)
   /stall/<bytes>/<file>        announces the full length, sends the first bytes, then nothing
                                until the client goes away
+  /stallknown/<bytes>/<file>   as /stall/, with the file's validators (its bytes may be kept)
   /mute/<anything>             reads the request and never answers
   /quiet/<key>/<verb>/<name>/<path>
                                a <verb> request (HEAD, GET or ANY) whose last path segment is
@@ -214,8 +216,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if mode == "drip" and len(parts) >= 4:
             return self.send_drip(int(parts[1]), int(parts[2]), self.local_file(parts[3:]),
                                   send_body)
-        if mode == "stall" and len(parts) >= 3:
-            return self.send_stalled(int(parts[1]), self.local_file(parts[2:]), send_body)
+        if mode in ("stall", "stallknown") and len(parts) >= 3:
+            return self.send_stalled(int(parts[1]), self.local_file(parts[2:]), send_body,
+                                     mode == "stallknown")
         if mode == "mute":
             return self.hold_connection()
         if mode == "reset" and len(parts) >= 3:
@@ -440,6 +443,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.send_missing(send_body)
         self.send_response(200)
         self.send_header("Content-Length", str(os.path.getsize(full)))
+        self.send_validators(full)
         self.end_headers()
         if not send_body:
             return
@@ -452,11 +456,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.wfile.flush()
                 time.sleep(pause_ms / 1000.0)
 
-    def send_stalled(self, count, full, send_body):
+    def send_stalled(self, count, full, send_body, validators=False):
         if full is None:
             return self.send_missing(send_body)
         self.send_response(200)
         self.send_header("Content-Length", str(os.path.getsize(full)))
+        if validators:
+            self.send_validators(full)
         self.end_headers()
         if not send_body:
             return
