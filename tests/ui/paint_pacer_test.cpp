@@ -33,7 +33,9 @@ TEST_P(PaintPacerTest, PaintsAtMostOnceAFrameAndNeverLosesTheLastChange) {
         SCOPED_TRACE(i);
         const PaintPacer::Decision decision = pacer.Changed(step.tick);
         EXPECT_EQ(decision.action, step.action);
-        if (step.action == Action::kStartTimer) EXPECT_EQ(decision.delay, step.delay);
+        if (step.action == Action::kStartTimer) {
+            EXPECT_EQ(decision.delay, step.delay);
+        }
         if (step.paintTick) pacer.Painted(*step.paintTick);
     }
 }

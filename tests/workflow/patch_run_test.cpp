@@ -689,8 +689,9 @@ TEST_F(PatchRunFlowTest, CloseConfirmedDuringDownloadCancelsAndEndsWithoutTheGam
     EXPECT_FALSE(FileExists(Game(L"d.txt")));
     // The last piece may have been written before the cancel reached the transfer: an archive
     // that arrived whole stays for the next run, and only whole.
-    if (FileExists(Game(L"SORVANTA06002.zip")))
+    if (FileExists(Game(L"SORVANTA06002.zip"))) {
         EXPECT_EQ(ReadFileBytes(Game(L"SORVANTA06002.zip")), Published("SORVANTA06002.zip"));
+    }
 }
 
 // "Yes" to the close question while the self-update unpacks the new patcher.
